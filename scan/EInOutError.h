@@ -1,0 +1,33 @@
+// The failure of a file operation: an error code and the message chosen by that code.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+// The codes that carry a message of their own; any other code reads "I/O error <code>".
+enum InOutErrorCode : int {
+  FileNotFound = 2,
+  InvalidFilename = 3,
+  TooManyOpenFiles = 4,
+  FileAccessDenied = 5,
+  ReadBeyondEndOfFile = 100,
+  DiskFull = 101,
+  InvalidNumericInput = 106,
+};
+
+class EInOutError : public std::runtime_error {
+public:
+  // The message follows from the code alone; it never names the file.
+  explicit EInOutError(int errorCode);
+
+  [[nodiscard]] int ErrorCode() const noexcept { return errorCode_; }
+
+private:
+  int errorCode_;
+};
+
+// The message as a person is shown it: a full stop is appended when the last byte of the message
+// is above "." (a letter, a digit, or any byte of a non-ASCII character), so "File not found"
+// reads "File not found." and "I/O error 32" reads "I/O error 32.".
+std::string DisplayedMessage(std::string_view message);

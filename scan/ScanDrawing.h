@@ -1,0 +1,43 @@
+// What the engine offers: whether a file, or any stream of bytes, holds the VBA project marker.
+#pragma once
+
+#include "EInOutError.h"
+#include "ScanOutcome.h"
+#include "os/ByteSource.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Reads the file named by `path` once from its first byte, read-only and sharing it with other
+// readers and writers, and tells whether the marker occurs in it. Raises EInOutError.
+ScanOutcome ScanDrawing(const std::string& path);
+
+// The full account of one scan, for callers that report more than the verdict.
+struct ScanReport {
+  ScanOutcome outcome = ScanOutcome::MarkerAbsent;
+  std::optional<std::uint64_t> markerOffset;  // offset of the marker's first byte, when found
+  std::uint64_t bytesRead = 0;                // the scan stops right after the marker
+  std::optional<std::uint64_t> size;          // the size at the last end test; none for a stream
+};
+
+// A scanner owns its block buffer, so one scanner can scan many files without allocating again.
+// One scanner serves one thread at a time.
+class MarkerScanner {
+public:
+  static constexpr std::size_t DefaultBlockSize = std::size_t{256} * 1024;
+
+  explicit MarkerScanner(std::size_t blockSize = DefaultBlockSize);
+
+  // Opens and scans the file at `path` (see ScanDrawing). Raises EInOutError.
+  ScanReport ScanPath(const std::string& path);
+  // Scans the bytes of the process's standard input until it ends. Raises EInOutError.
+  ScanReport ScanStandardInput();
+  // Scans any source of bytes; the seam for tests and for callers that open files themselves.
+  ScanReport ScanSource(os::ByteSource& source);
+
+private:
+  std::vector<unsigned char> block_;
+};

@@ -1,0 +1,4 @@
+// The answer of one scan.
+#pragma once
+
+enum class ScanOutcome { MarkerFound, MarkerAbsent };

@@ -1,0 +1,35 @@
+// The one interface between the engine and the operating system's file functions.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace os {
+
+// A source of bytes read front to back. Every operation raises EInOutError when it fails.
+class ByteSource {
+public:
+  ByteSource() = default;
+  ByteSource(const ByteSource&) = delete;
+  ByteSource& operator=(const ByteSource&) = delete;
+  virtual ~ByteSource() = default;
+
+  // The current size of a file, asked anew at every end test (the file may grow or shrink while
+  // it is read); none for a stream, which ends when a read returns no byte.
+  virtual std::optional<std::uint64_t> CurrentSize() = 0;
+  // Reads up to into.size() bytes; returns how many came (0 only at the end of a stream).
+  virtual std::size_t Read(std::span<unsigned char> into) = 0;
+};
+
+// Opens a file for reading only, never creating, writing or truncating it, without blocking on a
+// pipe or a device, and sharing it with other readers and writers. Raises EInOutError.
+std::unique_ptr<ByteSource> OpenReadOnly(const std::string& path);
+
+// The process's standard input, read as a stream; it is not closed.
+std::unique_ptr<ByteSource> StandardInput();
+
+}  // namespace os

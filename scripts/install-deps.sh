@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Installs from Debian's archive what the project needs to build, test and run. Does nothing when
+# everything is there already. With --bench it also installs the tools the benchmarks compare with.
+set -euo pipefail
+
+packages=(
+  # build
+  cmake ninja-build g++ pkgconf
+  # engine tests, benchmarks and the fuzz target
+  libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev util-linux
+  # command-line tool
+  libcli11-dev nlohmann-json3-dev help2man
+  # window
+  qt6-base-dev qt6-translations-l10n fonts-wine
+  # window tests and screenshots
+  xvfb xauth xdotool x11-apps imagemagick
+  # packaging
+  dpkg-dev file
+)
+if [[ ${1:-} == --bench ]]; then
+  packages+=(ripgrep yara hyperfine time)
+fi
+
+missing=()
+for package in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$package")
+  fi
+done
+if ((${#missing[@]} == 0)); then
+  exit 0
+fi
+
+sudo=()
+if ((EUID != 0)); then
+  if ! command -v sudo >/dev/null; then
+    echo "install-deps: not root and no sudo; please install: ${missing[*]}" >&2
+    exit 1
+  fi
+  sudo=(sudo)
+fi
+
+echo "install-deps: installing ${missing[*]}" >&2
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -qq || echo "install-deps: apt-get update failed; trying the old lists" >&2
+if ! "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null; then
+  still=()
+  for package in "${missing[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
+      still+=("$package")
+  done
+  echo "install-deps: could not install: ${still[*]}" >&2
+  exit 1
+fi

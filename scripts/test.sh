@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds every part and runs every test: the debug build with all tests,
+# the engine's tests under AddressSanitizer and UBSan, and the fuzz target for a bounded time.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+jobs=$(nproc)
+
+cmake --preset debug >/dev/null
+cmake --build --preset debug -j "$jobs"
+ctest --preset debug -j "$jobs"
+
+cmake --preset sanitize >/dev/null
+cmake --build --preset sanitize -j "$jobs"
+ctest --preset sanitize -j "$jobs"
+
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$jobs" --target fuzz_marker_search
+scripts/fuzz.sh "${FUZZ_SECONDS:-60}"
