@@ -17,13 +17,13 @@ enum InOutErrorCode : int {
 };
 
 class EInOutError : public std::runtime_error {
-public:
+ public:
   // The message follows from the code alone; it never names the file.
   explicit EInOutError(int errorCode);
 
   [[nodiscard]] int ErrorCode() const noexcept { return errorCode_; }
 
-private:
+ private:
   int errorCode_;
 };
 

@@ -1,15 +1,15 @@
 // What the engine offers: whether a file, or any stream of bytes, holds the VBA project marker.
 #pragma once
 
-#include "EInOutError.h"
-#include "ScanOutcome.h"
-#include "os/ByteSource.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "EInOutError.h"
+#include "ScanOutcome.h"
+#include "os/ByteSource.h"
 
 // Reads the file named by `path` once from its first byte, read-only and sharing it with other
 // readers and writers, and tells whether the marker occurs in it. Raises EInOutError.
@@ -26,7 +26,7 @@ struct ScanReport {
 // A scanner owns its block buffer, so one scanner can scan many files without allocating again.
 // One scanner serves one thread at a time.
 class MarkerScanner {
-public:
+ public:
   static constexpr std::size_t DefaultBlockSize = std::size_t{256} * 1024;
 
   explicit MarkerScanner(std::size_t blockSize = DefaultBlockSize);
@@ -38,6 +38,6 @@ public:
   // Scans any source of bytes; the seam for tests and for callers that open files themselves.
   ScanReport ScanSource(os::ByteSource& source);
 
-private:
+ private:
   std::vector<unsigned char> block_;
 };

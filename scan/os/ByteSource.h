@@ -12,7 +12,7 @@ namespace os {
 
 // A source of bytes read front to back. Every operation raises EInOutError when it fails.
 class ByteSource {
-public:
+ public:
   ByteSource() = default;
   ByteSource(const ByteSource&) = delete;
   ByteSource& operator=(const ByteSource&) = delete;

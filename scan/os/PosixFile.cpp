@@ -1,0 +1,120 @@
+// Files and standard input on POSIX systems, behind the ByteSource interface.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "ByteSource.h"
+#include "PosixErrors.h"
+#include "scan/EInOutError.h"
+
+namespace os {
+namespace {
+
+// Calls `call` again while it fails with EINTR.
+template <typename Call>
+auto RetryOnInterrupt(Call call) {
+  for (;;) {
+    const auto result = call();
+    if (result != -1 || errno != EINTR) {
+      return result;
+    }
+  }
+}
+
+class OpenFile final : public ByteSource {
+ public:
+  explicit OpenFile(int descriptor) : descriptor_(descriptor) {}
+  ~OpenFile() override { ::close(descriptor_); }  // a read-only close has nothing to lose
+
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+
+  std::optional<std::uint64_t> CurrentSize() override {
+    struct stat status {};
+    if (::fstat(descriptor_, &status) != 0) {
+      throw EInOutError(ReadErrorCode(errno));
+    }
+    // Pipes and devices report no size of their own: the end test takes them as empty.
+    return S_ISREG(status.st_mode) ? static_cast<std::uint64_t>(status.st_size) : 0;
+  }
+
+  // Fills `into` unless the file ends first; a short count means the end of the file.
+  std::size_t Read(std::span<unsigned char> into) override {
+    std::size_t filled = 0;
+    while (filled < into.size()) {
+      const ssize_t count = RetryOnInterrupt(
+          [&] { return ::read(descriptor_, into.data() + filled, into.size() - filled); });
+      if (count < 0) {
+        throw EInOutError(ReadErrorCode(errno));
+      }
+      if (count == 0) {
+        break;
+      }
+      filled += static_cast<std::size_t>(count);
+    }
+    return filled;
+  }
+
+  [[nodiscard]] int Descriptor() const noexcept { return descriptor_; }
+
+ private:
+  int descriptor_;
+};
+
+class StandardInputStream final : public ByteSource {
+ public:
+  std::optional<std::uint64_t> CurrentSize() override { return std::nullopt; }
+
+  std::size_t Read(std::span<unsigned char> into) override {
+    for (;;) {
+      const ssize_t count =
+          RetryOnInterrupt([&] { return ::read(STDIN_FILENO, into.data(), into.size()); });
+      if (count >= 0) {
+        return static_cast<std::size_t>(count);
+      }
+      if (errno != EAGAIN && errno != EWOULDBLOCK) {
+        throw EInOutError(ReadErrorCode(errno));
+      }
+      // Standard input was left non-blocking by whoever started us: wait until bytes come.
+      pollfd wait{STDIN_FILENO, POLLIN, 0};
+      RetryOnInterrupt([&] { return ::poll(&wait, 1, -1); });
+    }
+  }
+};
+
+int OpenDescriptor(const std::string& path) {
+  // Read only, never created or truncated; no wait on a pipe or device; no controlling terminal.
+  constexpr int Flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+  // Leaving the access time alone is allowed only to the file's owner; others read without it.
+  int descriptor = RetryOnInterrupt([&] { return ::open(path.c_str(), Flags | O_NOATIME); });
+  if (descriptor < 0 && errno == EPERM) {
+    descriptor = RetryOnInterrupt([&] { return ::open(path.c_str(), Flags); });
+  }
+  if (descriptor < 0) {
+    throw EInOutError(OpenErrorCode(errno, path));
+  }
+  return descriptor;
+}
+
+}  // namespace
+
+std::unique_ptr<ByteSource> OpenReadOnly(const std::string& path) {
+  auto file = std::make_unique<OpenFile>(OpenDescriptor(path));
+  struct stat status {};
+  if (::fstat(file->Descriptor(), &status) != 0) {
+    throw EInOutError(ReadErrorCode(errno));
+  }
+  // Linux opens a folder for reading; it is refused as no file.
+  if (S_ISDIR(status.st_mode)) {
+    throw EInOutError(FileAccessDenied);
+  }
+  ::posix_fadvise(file->Descriptor(), 0, 0, POSIX_FADV_SEQUENTIAL);
+  return file;
+}
+
+std::unique_ptr<ByteSource> StandardInput() { return std::make_unique<StandardInputStream>(); }
+
+}  // namespace os
