@@ -11,7 +11,7 @@ packages=(
   # command-line tool
   libcli11-dev nlohmann-json3-dev help2man
   # window
-  qt6-base-dev qt6-translations-l10n fonts-wine
+  qt6-base-dev qt6-translations-l10n fonts-wine libqt6svg6
   # window tests and screenshots
   xvfb xauth xdotool x11-apps imagemagick
   # packaging

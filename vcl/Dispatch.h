@@ -1,0 +1,12 @@
+// The one place where event handlers are called. Qt forbids an exception to unwind through its
+// frames, so a failure that leaves a handler is caught here and shown by the application object.
+#pragma once
+
+#include "vcl/TNotifyEvent.h"
+
+namespace vcl {
+
+// Calls `event` (when assigned) for `sender`; a failure it lets pass goes to the error box.
+void Dispatch(const TNotifyEvent& event, TObject* sender) noexcept;
+
+}  // namespace vcl

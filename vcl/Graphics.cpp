@@ -1,0 +1,47 @@
+// Design colours and fonts onto Qt's palette and fonts.
+#include "vcl/Graphics.h"
+
+#include <QGuiApplication>
+#include <QPalette>
+#include <QWidget>
+
+namespace vcl {
+
+QColor ResolveColor(TColor color) {
+  const QPalette system = QGuiApplication::palette();
+  switch (color) {
+    case clBtnFace:
+      return system.color(QPalette::Button);
+    case clWindowText:
+      return system.color(QPalette::WindowText);
+    case clGreen:
+      return {0, 128, 0};
+    case clRed:
+      return {255, 0, 0};
+  }
+  return system.color(QPalette::WindowText);
+}
+
+void ApplyFont(QWidget& widget, const TFont& font) {
+  QFont qtFont = widget.font();
+  qtFont.setFamilies({font.name});
+  qtFont.setPixelSize(font.pixelHeight);
+  qtFont.setBold(false);
+  qtFont.setItalic(false);
+  widget.setFont(qtFont);
+
+  QPalette palette = widget.palette();
+  const QColor textColor = ResolveColor(font.color);
+  palette.setColor(QPalette::WindowText, textColor);
+  palette.setColor(QPalette::Text, textColor);
+  widget.setPalette(palette);
+}
+
+void ApplyColor(QWidget& widget, TColor color) {
+  QPalette palette = widget.palette();
+  palette.setColor(QPalette::Window, ResolveColor(color));
+  widget.setPalette(palette);
+  widget.setAutoFillBackground(true);
+}
+
+}  // namespace vcl

@@ -1,0 +1,57 @@
+// The open-file dialog: Qt's own file dialog, configured as designed, run modally.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QFileDialog;
+class QWidget;
+
+namespace vcl {
+
+enum TOpenOption : unsigned {
+  ofHideReadOnly = 1U << 0,   // no read-only check box (Qt's dialog never has one)
+  ofFileMustExist = 1U << 1,  // only an existing file can be confirmed
+  ofEnableSizing = 1U << 2,   // the dialog can be resized
+};
+
+class TOpenDialog : public QObject {
+  Q_OBJECT
+
+ public:
+  // What a test answers in place of the user: it sees the dialog as configured and returns the
+  // confirmed file, or nothing for a cancel. It may also pick a filter entry on the dialog.
+  using TAnswer = std::function<std::optional<QString>(QFileDialog& dialog)>;
+
+  explicit TOpenDialog(QObject* owner);
+
+  QString Title;
+  // Pairs of "description|patterns", patterns separated by ";", e.g. "Drawings|*.DWG|All|*.*".
+  QString Filter;
+  QString DefaultExt;  // added to a typed file name that has no extension
+  unsigned Options = 0;
+  QString FileName;     // the full path of the file last confirmed; the dialog opens on it
+  int FilterIndex = 1;  // 1-based entry of Filter; the one last confirmed
+
+  // Runs the dialog modally over the active window. True when the user confirmed a file; then
+  // FileName and FilterIndex hold the choice.
+  bool Execute();
+
+  // The dialog Execute shows, configured from the properties above.
+  [[nodiscard]] std::unique_ptr<QFileDialog> CreateDialog(QWidget* parent) const;
+
+  // The name filters as Qt writes them, in the order of Filter.
+  [[nodiscard]] QStringList NameFilters() const;
+
+  // Test seam: the next Execute asks `answer` instead of showing the dialog.
+  static void SetNextAnswer(TAnswer answer);
+
+ private:
+  static TAnswer nextAnswer_;
+};
+
+}  // namespace vcl
