@@ -1,0 +1,214 @@
+#include "cli/CommandLine.h"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cctype>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+#include "cli/UsageError.h"
+
+const char* const ShortUsage = "Usage: vbascan [OPTIONS] [--] PATH...  (vbascan --help tells more)";
+
+namespace {
+
+constexpr const char* Description =
+    "vbascan tells, for each file, whether it carries an embedded VBA project (macros).\n"
+    "Folders are walked recursively. One line per file on standard output:\n"
+    "PATH: macros or PATH: clean; failures go to standard error.";
+
+constexpr const char* Footer = R"(What the verdict means:
+  "macros" means that the file holds the marker of an embedded VBA project: the name
+  VBA_PROJECT in two-byte little-endian characters (21 bytes). It tells that a project is
+  embedded, not that the project holds code. "clean" means that the marker occurs nowhere in
+  the file's bytes. Every byte is read; nothing else in the file is interpreted.
+  Not visible to this scan: a project inside a zip container (.docm, .xlsm, .pptm and the
+  like), a project inside an encrypted drawing, a drawing saved as ASCII DXF.
+
+Folders and links:
+  Entries of a folder are scanned in order of their names (byte order), the same for any
+  number of jobs. Hidden files are scanned, no ignore files are read, there is no size
+  limit. A symbolic link named on the command line is followed; links met inside a folder
+  are reported as skipped unless -L is given, and then a link that leads back into its own
+  folder tree is reported as a loop. Pipes, sockets and devices met inside a folder are
+  reported as skipped, with the reason, and never opened. --ext and --glob choose among the
+  files met inside folders; a path named on the command line or in --files-from is always
+  scanned. A PATH of "-" scans the bytes of standard input.
+
+JSON Lines (--json):
+  One object per file: {"type":"file", "path", "verdict" ("macros", "clean", "error" or
+  "skipped"), "size", "bytes_read", "marker_offset" (first byte of the marker),
+  "error_code", "error_message", "reason" (why a file was skipped)}, with null where a
+  field does not apply; then one {"type":"summary"} object with the counts, the bytes read,
+  the elapsed seconds and the exit status. A path that is not valid UTF-8 is kept
+  lossless: "path" shows it with each invalid byte replaced by U+FFFD, and "path_base64"
+  holds its exact bytes in standard base64 (the field is absent for valid UTF-8 paths).
+
+Exit status:
+  0  every file was scanned and none holds the marker
+  1  the marker was found in at least one file
+  2  at least one file could not be scanned or was skipped (one left out by --ext or
+     --glob does not count)
+  3  both 1 and 2
+  64 bad usage: no PATH, an unknown option or a bad value
+  A closed standard output (as with "vbascan -l DIR | head") ends the run quietly.)";
+
+// Shows each option with its value's name only; the rules between options are told in words.
+// Descriptions are wrapped to fit 80 columns beside the option names.
+class HelpFormatter : public CLI::Formatter {
+ public:
+  static constexpr std::size_t NameWidth = 26;
+  static constexpr std::size_t DescriptionWidth = 80 - NameWidth;
+
+  HelpFormatter() { column_width(NameWidth); }
+
+  std::string make_option_desc(const CLI::Option* option) const override {
+    std::string wrapped;
+    std::size_t lineLength = 0;
+    std::istringstream words(option->get_description());
+    for (std::string word; words >> word;) {
+      if (lineLength > 0 && lineLength + 1 + word.size() > DescriptionWidth) {
+        wrapped += '\n';
+        lineLength = 0;
+      } else if (lineLength > 0) {
+        wrapped += ' ';
+        ++lineLength;
+      }
+      wrapped += word;
+      lineLength += word.size();
+    }
+    return wrapped;
+  }
+
+  std::string make_option_opts(const CLI::Option* option) const override {
+    const std::string& valueName = option->get_option_text();
+    return valueName.empty() ? std::string{} : " " + valueName;
+  }
+};
+
+// "DWG" and ".dwg" both select files ending in ".dwg", in any case.
+std::vector<std::string> NormalisedExtensions(const std::vector<std::string>& given) {
+  std::vector<std::string> extensions;
+  for (std::string extension : given) {
+    if (!extension.empty() && extension.front() == '.') {
+      extension.erase(0, 1);
+    }
+    if (extension.empty()) {
+      throw UsageError("--ext: an empty extension");
+    }
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    extensions.push_back(extension);
+  }
+  return extensions;
+}
+
+unsigned DefaultJobs() { return std::max(1U, std::thread::hardware_concurrency()); }
+
+void CheckStandardInputUse(const ScanOptions& options) {
+  const auto readsOfStandardInput = std::count(options.paths.begin(), options.paths.end(), "-") +
+                                    (options.filesFrom == "-" ? 1 : 0);
+  if (readsOfStandardInput > 1) {
+    throw UsageError("standard input (\"-\") can be read only once");
+  }
+}
+
+}  // namespace
+
+std::optional<ScanOptions> ParseCommandLine(int argc, char** argv) {
+  ScanOptions options;
+  options.jobs = DefaultJobs();
+  std::vector<std::string> extensions;
+  std::string filesFrom;
+  bool filesWithMacros = false;
+  bool filesWithoutMacros = false;
+  bool json = false;
+  bool quiet = false;
+  bool noSummary = false;
+
+  CLI::App app{Description, "vbascan"};
+  app.footer(Footer);
+  app.formatter(std::make_shared<HelpFormatter>());
+  app.set_version_flag("-V,--version", "vbascan " VBASCAN_VERSION);
+  app.add_option("PATH", options.paths, "Files and folders to scan; \"-\" is standard input")
+      ->option_text("...");
+  app.add_flag("-L,--follow", options.followLinks,
+               "Follow symbolic links met inside folders (loops are detected)");
+  app.add_option("--ext", extensions,
+                 "Inside folders, scan only files with these extensions, any case "
+                 "(e.g. dwg,dwt,dws,dvb)")
+      ->delimiter(',')
+      ->option_text("LIST");
+  app.add_option("-g,--glob", options.globs,
+                 "Inside folders, scan only files whose name matches PATTERN (shell wildcards; "
+                 "a PATTERN with \"/\" matches the path below the folder named; \"!PATTERN\" "
+                 "leaves matching files and folders out); repeatable")
+      ->option_text("PATTERN");
+  CLI::Option* filesFromOption =
+      app.add_option("--files-from", filesFrom,
+                     "Also scan the paths listed in FILE, one a line (\"-\": standard input); "
+                     "they are taken as if named on the command line")
+          ->option_text("FILE");
+  app.add_flag("--null-data", options.nullSeparatedList,
+               "With --files-from: the paths are separated by NUL bytes, not lines")
+      ->needs(filesFromOption);
+  app.add_option("-j,--jobs", options.jobs,
+                 "Scan N files at a time (default: the number of processors)")
+      ->check(CLI::Range(1U, 1024U))
+      ->option_text("N");
+  CLI::Option* withOption = app.add_flag("-l,--files-with-macros", filesWithMacros,
+                                         "Print only the paths of files with macros");
+  CLI::Option* withoutOption = app.add_flag("--files-without-macros", filesWithoutMacros,
+                                            "Print only the paths of files scanned clean");
+  CLI::Option* nulOption = app.add_flag(
+      "-0,--null", options.nulAfterPath,
+      "With -l or --files-without-macros: end each path with a NUL byte, not a newline");
+  CLI::Option* jsonOption = app.add_flag(
+      "--json", json, "Print JSON Lines (see below) instead of lines; failures are in them too");
+  CLI::Option* quietOption =
+      app.add_flag("-q,--quiet", quiet,
+                   "Print nothing, not even failures; stop at the first file with macros (the exit "
+                   "status tells)");
+  app.add_flag("--no-summary", noSummary,
+               "Leave out the summary line that follows a run of more than one file");
+  withOption->excludes(withoutOption)->excludes(jsonOption)->excludes(quietOption);
+  withoutOption->excludes(jsonOption)->excludes(quietOption);
+  jsonOption->excludes(quietOption)->excludes(nulOption);
+  quietOption->excludes(nulOption);
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& request) {
+    app.exit(request);
+    return std::nullopt;
+  } catch (const CLI::CallForVersion& request) {
+    app.exit(request);
+    return std::nullopt;
+  } catch (const CLI::ParseError& error) {
+    throw UsageError(error.what());
+  }
+
+  if (!filesFromOption->empty()) {
+    options.filesFrom = filesFrom;
+  }
+  if (options.paths.empty() && !options.filesFrom) {
+    throw UsageError("no PATH given");
+  }
+  if (options.nulAfterPath && !filesWithMacros && !filesWithoutMacros) {
+    throw UsageError("-0 goes with -l or --files-without-macros");
+  }
+  CheckStandardInputUse(options);
+  options.extensions = NormalisedExtensions(extensions);
+  options.summary = !noSummary;
+  if (filesWithMacros) {
+    options.mode = OutputMode::FilesWithMacros;
+  } else if (filesWithoutMacros) {
+    options.mode = OutputMode::FilesWithoutMacros;
+  } else if (json) {
+    options.mode = OutputMode::Json;
+  } else if (quiet) {
+    options.mode = OutputMode::Quiet;
+  }
+  return options;
+}

@@ -1,0 +1,21 @@
+// What became of one path: its verdict and the figures that go with it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+enum class Verdict { Macros, Clean, Error, Skipped };
+
+struct FileResult {
+  std::string path;
+  Verdict verdict = Verdict::Clean;
+  std::optional<std::uint64_t> size;  // none for a stream and for a path never opened
+  std::uint64_t bytesRead = 0;
+  std::optional<std::uint64_t> markerOffset;  // first byte of the marker, when found
+  int errorCode = 0;                          // set for Verdict::Error
+  std::string message;  // the error's message for Verdict::Error, the reason for Verdict::Skipped
+};
+
+// The word a verdict is printed as: "macros", "clean", "error" or "skipped".
+const char* VerdictName(Verdict verdict);

@@ -1,0 +1,55 @@
+#include "cli/FileSelection.h"
+
+#include <fnmatch.h>
+
+#include <algorithm>
+#include <cctype>
+#include <utility>
+
+FileSelection::FileSelection(std::vector<std::string> extensions,
+                             const std::vector<std::string>& globs)
+    : extensions_(std::move(extensions)) {
+  for (const std::string& glob : globs) {
+    const bool excludes = !glob.empty() && glob.front() == '!';
+    std::string text = excludes ? glob.substr(1) : glob;
+    const bool matchesPath = text.find('/') != std::string::npos;
+    (excludes ? excluding_ : including_).push_back(Pattern{std::move(text), matchesPath});
+  }
+}
+
+bool FileSelection::Selects() const {
+  return !extensions_.empty() || !including_.empty() || !excluding_.empty();
+}
+
+bool FileSelection::TakesFile(std::string_view name, std::string_view relativePath) const {
+  if (!extensions_.empty() && !HasExtension(name)) {
+    return false;
+  }
+  const auto matches = [&](const Pattern& pattern) { return Matches(pattern, name, relativePath); };
+  if (!including_.empty() && std::none_of(including_.begin(), including_.end(), matches)) {
+    return false;
+  }
+  return std::none_of(excluding_.begin(), excluding_.end(), matches);
+}
+
+bool FileSelection::EntersFolder(std::string_view name, std::string_view relativePath) const {
+  return std::none_of(excluding_.begin(), excluding_.end(),
+                      [&](const Pattern& pattern) { return Matches(pattern, name, relativePath); });
+}
+
+bool FileSelection::Matches(const Pattern& pattern, std::string_view name,
+                            std::string_view relativePath) {
+  const std::string subject{pattern.matchesPath ? relativePath : name};
+  return fnmatch(pattern.text.c_str(), subject.c_str(), 0) == 0;
+}
+
+bool FileSelection::HasExtension(std::string_view name) const {
+  const auto dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) {
+    return false;
+  }
+  std::string extension{name.substr(dot + 1)};
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return std::find(extensions_.begin(), extensions_.end(), extension) != extensions_.end();
+}

@@ -1,0 +1,163 @@
+#include "cli/OrderedPipeline.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "scan/ScanDrawing.h"
+
+namespace {
+
+constexpr std::size_t JobsWaitingPerWorker = 64;
+constexpr std::size_t SmallestWindow = 256;
+constexpr auto TickInterval = std::chrono::milliseconds(100);
+
+}  // namespace
+
+OrderedPipeline::OrderedPipeline(unsigned workers, ResultSink& sink, bool stopAtFirstMacros)
+    : sink_(sink),
+      stopAtFirstMacros_(stopAtFirstMacros),
+      window_(std::max(SmallestWindow, workers * JobsWaitingPerWorker)) {
+  delivery_ = std::thread([this] { RunDelivery(); });
+  for (unsigned index = 0; index < workers; ++index) {
+    workers_.emplace_back([this] { RunWorker(); });
+  }
+}
+
+OrderedPipeline::~OrderedPipeline() {
+  if (!finished_) {
+    {
+      const std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    try {
+      Finish();
+    } catch (...) {
+      // Already unwinding or ending: the failure of a thread cannot be reported here.
+    }
+  }
+}
+
+bool OrderedPipeline::Submit(ScanJob&& job) {
+  std::unique_lock lock(mutex_);
+  spaceFree_.wait(lock, [this] { return stopping_ || slots_.size() < window_; });
+  if (stopping_) {
+    return false;
+  }
+  slots_.push_back(Slot{std::move(job), std::nullopt});
+  workQueued_.notify_one();
+  return true;
+}
+
+void OrderedPipeline::Finish() {
+  {
+    const std::lock_guard lock(mutex_);
+    inputEnded_ = true;
+  }
+  workQueued_.notify_all();
+  resultReady_.notify_all();
+  delivery_.join();
+  for (std::thread& worker : workers_) {
+    worker.join();
+  }
+  finished_ = true;
+  if (failure_) {
+    std::rethrow_exception(failure_);
+  }
+}
+
+void OrderedPipeline::RunWorker() {
+  try {
+    MarkerScanner scanner;
+    for (;;) {
+      std::uint64_t sequence = 0;
+      ScanJob job;
+      {
+        std::unique_lock lock(mutex_);
+        workQueued_.wait(lock, [this] {
+          return stopping_ || inputEnded_ || nextToClaim_ < firstSequence_ + slots_.size();
+        });
+        if (stopping_ || nextToClaim_ == firstSequence_ + slots_.size()) {
+          return;  // nothing more to start
+        }
+        sequence = nextToClaim_++;
+        job = std::move(slots_[sequence - firstSequence_].job);
+      }
+      FileResult result = RunJob(std::move(job), scanner);
+      {
+        const std::lock_guard lock(mutex_);
+        if (stopAtFirstMacros_ && result.verdict == Verdict::Macros) {
+          stopping_ = true;
+          spaceFree_.notify_all();
+          workQueued_.notify_all();
+        }
+        slots_[sequence - firstSequence_].result = std::move(result);
+        if (sequence == firstSequence_) {
+          resultReady_.notify_one();
+        }
+      }
+    }
+  } catch (...) {
+    Stop(std::current_exception());
+  }
+}
+
+void OrderedPipeline::RunDelivery() {
+  try {
+    std::vector<FileResult> ready;
+    for (;;) {
+      bool done = false;
+      {
+        std::unique_lock lock(mutex_);
+        if (slots_.empty() || !slots_.front().result) {
+          resultReady_.wait_for(lock, TickInterval, [this] {
+            return (!slots_.empty() && slots_.front().result) || DeliveryDone();
+          });
+        }
+        while (!slots_.empty() && slots_.front().result) {
+          ready.push_back(std::move(*slots_.front().result));
+          slots_.pop_front();
+          ++firstSequence_;
+        }
+        if (!ready.empty()) {
+          spaceFree_.notify_all();
+        }
+        done = ready.empty() && DeliveryDone();
+      }
+      for (FileResult& result : ready) {
+        if (delivering_ && !sink_.Accept(std::move(result))) {
+          delivering_ = false;
+          Stop(nullptr);
+        }
+      }
+      sink_.Tick(ready.empty());
+      ready.clear();
+      if (done) {
+        return;
+      }
+    }
+  } catch (...) {
+    Stop(std::current_exception());
+  }
+}
+
+bool OrderedPipeline::DeliveryDone() const {
+  if (failure_) {
+    return true;  // a job taken by the failed thread would never be ready
+  }
+  if (slots_.empty()) {
+    return inputEnded_ || stopping_;
+  }
+  // When stopping, the oldest job never started, and no later one did.
+  return stopping_ && nextToClaim_ <= firstSequence_;
+}
+
+void OrderedPipeline::Stop(std::exception_ptr failure) {
+  const std::lock_guard lock(mutex_);
+  if (failure && !failure_) {
+    failure_ = failure;
+  }
+  stopping_ = true;
+  spaceFree_.notify_all();
+  workQueued_.notify_all();
+  resultReady_.notify_all();
+}

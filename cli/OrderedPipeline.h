@@ -1,0 +1,63 @@
+// Scans jobs on several threads at once and hands the results to a sink in the order the jobs
+// came in. At most a fixed number of jobs wait or run at a time, so memory stays bounded however
+// many files a run has.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "cli/ResultSink.h"
+#include "cli/ScanJob.h"
+
+class OrderedPipeline {
+ public:
+  // `stopAtFirstMacros`: once a file with macros is found, no further job is started.
+  OrderedPipeline(unsigned workers, ResultSink& sink, bool stopAtFirstMacros);
+  OrderedPipeline(const OrderedPipeline&) = delete;
+  OrderedPipeline& operator=(const OrderedPipeline&) = delete;
+  ~OrderedPipeline();
+
+  // Queues a job, waiting while the window is full. Returns false once the run is ending.
+  bool Submit(ScanJob&& job);
+  // Waits until every job started has been handed to the sink, then stops the threads. Raises
+  // what a thread raised beyond a scan failure (such as std::bad_alloc).
+  void Finish();
+
+ private:
+  struct Slot {
+    ScanJob job;
+    std::optional<FileResult> result;
+  };
+
+  void RunWorker();
+  void RunDelivery();
+  // Whether the delivery has nothing more to wait for. Needs mutex_.
+  [[nodiscard]] bool DeliveryDone() const;
+  void Stop(std::exception_ptr failure);
+
+  ResultSink& sink_;
+  bool stopAtFirstMacros_;
+  std::size_t window_;
+
+  std::mutex mutex_;
+  std::condition_variable spaceFree_;    // Submit waits for room
+  std::condition_variable workQueued_;   // workers wait for jobs
+  std::condition_variable resultReady_;  // delivery waits for the oldest result
+  std::deque<Slot> slots_;               // jobs from sequence number firstSequence_ on
+  std::uint64_t firstSequence_ = 0;      // of slots_.front()
+  std::uint64_t nextToClaim_ = 0;        // jobs before it have been taken by a worker
+  bool inputEnded_ = false;              // Finish was called: no more jobs will come
+  bool stopping_ = false;                // start no further job; deliver what was started
+  bool delivering_ = true;               // the sink still takes results
+  std::exception_ptr failure_;
+
+  std::vector<std::thread> workers_;
+  std::thread delivery_;
+  bool finished_ = false;
+};

@@ -1,0 +1,40 @@
+// Whole lines to a file descriptor, buffered, with the end of the reader noticed.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+class OutputStream {
+ public:
+  // Lines are collected up to `bufferLimit` bytes, then written at once; a terminal gets each
+  // line at once.
+  explicit OutputStream(int fileDescriptor, std::size_t bufferLimit = 64 * 1024);
+  OutputStream(const OutputStream&) = delete;
+  OutputStream& operator=(const OutputStream&) = delete;
+  ~OutputStream();
+
+  [[nodiscard]] bool IsTerminal() const { return terminal_; }
+  // The reader has gone away (EPIPE) or writing failed otherwise; later output is dropped.
+  [[nodiscard]] bool Ended() const { return closed_ || failedErrno_ != 0; }
+  [[nodiscard]] bool Closed() const { return closed_; }
+  // The errno of a failure other than a closed reader, else 0.
+  [[nodiscard]] int FailedErrno() const { return failedErrno_; }
+  [[nodiscard]] bool HasPending() const { return !pending_.empty(); }
+
+  // Adds text that ends with a line's terminator. The buffer is only ever written out whole, so
+  // a line is never split between two writes.
+  void PutLine(std::string_view line);
+  // Writes raw text at once, for the progress line of a terminal.
+  void PutNow(std::string_view text);
+  void Flush();
+
+ private:
+  void WriteAll(std::string_view bytes);
+
+  int fileDescriptor_;
+  std::size_t bufferLimit_;
+  bool terminal_;
+  bool closed_ = false;
+  int failedErrno_ = 0;
+  std::string pending_;
+};

@@ -1,0 +1,131 @@
+#include "cli/Reporter.h"
+
+#include <cstring>
+
+#include "cli/JsonRecords.h"
+#include "cli/RunText.h"
+#include "scan/EInOutError.h"
+
+namespace {
+
+constexpr auto ProgressDelay = std::chrono::milliseconds(500);
+constexpr auto ProgressInterval = std::chrono::milliseconds(200);
+constexpr std::string_view EraseLine = "\r\033[K";
+
+}  // namespace
+
+Reporter::Reporter(const ScanOptions& options, OutputStream& output, OutputStream& errors)
+    : mode_(options.mode),
+      nulAfterPath_(options.nulAfterPath),
+      summary_(options.summary),
+      output_(output),
+      errors_(errors),
+      progressAllowed_(errors.IsTerminal() && options.mode != OutputMode::Quiet) {}
+
+bool Reporter::Accept(FileResult&& result) {
+  totals_.Count(result);
+  PrintResult(result);
+  return !output_.Ended();
+}
+
+void Reporter::PrintResult(const FileResult& result) {
+  switch (mode_) {
+    case OutputMode::Quiet:
+      return;
+    case OutputMode::Json:
+      if (progressShown_ && output_.IsTerminal()) {
+        EraseProgress();
+      }
+      output_.PutLine(FileRecord(result));
+      return;
+    case OutputMode::Lines:
+    case OutputMode::FilesWithMacros:
+    case OutputMode::FilesWithoutMacros:
+      if (result.verdict == Verdict::Error || result.verdict == Verdict::Skipped) {
+        PrintError(result);
+      } else {
+        PrintPath(result);
+      }
+      return;
+  }
+}
+
+void Reporter::PrintPath(const FileResult& result) {
+  const bool macros = result.verdict == Verdict::Macros;
+  std::string line;
+  if (mode_ == OutputMode::Lines) {
+    line = result.path + (macros ? ": macros\n" : ": clean\n");
+  } else if (macros == (mode_ == OutputMode::FilesWithMacros)) {
+    line = result.path + (nulAfterPath_ ? '\0' : '\n');
+  } else {
+    return;
+  }
+  if (progressShown_ && output_.IsTerminal()) {
+    EraseProgress();
+  }
+  output_.PutLine(line);
+}
+
+void Reporter::PrintError(const FileResult& result) {
+  if (result.verdict == Verdict::Skipped) {
+    PutErrorLine("vbascan: " + result.path + ": skipped (" + result.message + ")\n");
+  } else {
+    PutErrorLine("vbascan: " + result.path + ": " + DisplayedMessage(result.message) + "\n");
+  }
+}
+
+void Reporter::PutErrorLine(const std::string& line) {
+  EraseProgress();
+  output_.Flush();
+  errors_.PutLine(line);
+  errors_.Flush();
+}
+
+void Reporter::Tick(bool idle) {
+  if (idle) {
+    output_.Flush();
+  }
+  if (!progressAllowed_) {
+    return;
+  }
+  const Clock::time_point now = Clock::now();
+  if (now - started_ < ProgressDelay || now - progressDrawn_ < ProgressInterval) {
+    return;
+  }
+  output_.Flush();
+  errors_.PutNow(std::string{"\r"} + ProgressText(totals_, Elapsed()) + "\033[K");
+  progressShown_ = true;
+  progressDrawn_ = now;
+}
+
+void Reporter::EraseProgress() {
+  if (progressShown_) {
+    errors_.PutNow(EraseLine);
+    progressShown_ = false;
+  }
+}
+
+void Reporter::Finish() {
+  EraseProgress();
+  const double elapsed = Elapsed();
+  if (mode_ == OutputMode::Json) {
+    output_.PutLine(SummaryRecord(totals_, elapsed, ExitStatus(totals_)));
+  }
+  output_.Flush();
+  if (output_.FailedErrno() != 0) {
+    totals_.outputFailed = true;
+    errors_.PutLine(std::string{"vbascan: cannot write the results: "} +
+                    std::strerror(output_.FailedErrno()) + "\n");
+  }
+  if (output_.Ended()) {
+    return;  // a closed output ends the run quietly, without a summary
+  }
+  if (summary_ && mode_ != OutputMode::Quiet && totals_.files > 1) {
+    errors_.PutLine(SummaryText(totals_, elapsed));
+  }
+  errors_.Flush();
+}
+
+double Reporter::Elapsed() const {
+  return std::chrono::duration<double>(Clock::now() - started_).count();
+}

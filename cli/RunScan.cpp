@@ -1,0 +1,81 @@
+#include "cli/RunScan.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "cli/FileSelection.h"
+#include "cli/ListedPaths.h"
+#include "cli/OrderedPipeline.h"
+#include "cli/Reporter.h"
+#include "cli/SettledJobs.h"
+#include "cli/TreeWalker.h"
+#include "scan/EInOutError.h"
+
+namespace {
+
+// Turns the paths of a run into jobs: a folder is walked, anything else goes to the engine,
+// which also reports why a path cannot be opened.
+class JobSource {
+ public:
+  JobSource(const ScanOptions& options, OrderedPipeline& pipeline)
+      : selection_(options.extensions, options.globs),
+        walker_(selection_, options.followLinks),
+        consume_([&pipeline](ScanJob&& job) { return pipeline.Submit(std::move(job)); }) {}
+
+  bool SubmitNamedPath(std::string path) {
+    ScanJob job;
+    if (path == "-") {
+      job.kind = JobKind::ScanStandardInput;
+    } else if (struct stat status{};
+               ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+      return walker_.Walk(path, consume_);
+    }
+    job.result.path = std::move(path);
+    return consume_(std::move(job));
+  }
+
+  bool SubmitListedPaths(const std::string& listPath, char separator) {
+    try {
+      return ForEachListedPath(listPath, separator,
+                               [this](std::string&& path) { return SubmitNamedPath(path); });
+    } catch (const EInOutError& error) {
+      ScanJob job;
+      job.kind = JobKind::Settled;
+      job.result.path = listPath;
+      job.result.verdict = Verdict::Error;
+      job.result.errorCode = error.ErrorCode();
+      job.result.message = error.what();
+      return consume_(std::move(job));
+    }
+  }
+
+ private:
+  FileSelection selection_;
+  TreeWalker walker_;
+  JobConsumer consume_;
+};
+
+}  // namespace
+
+int RunScan(const ScanOptions& options) {
+  OutputStream output(STDOUT_FILENO);
+  OutputStream errors(STDERR_FILENO, 0);
+  Reporter reporter(options, output, errors);
+  {
+    OrderedPipeline pipeline(options.jobs, reporter, options.mode == OutputMode::Quiet);
+    JobSource source(options, pipeline);
+    bool goOn = true;
+    for (const std::string& path : options.paths) {
+      goOn = source.SubmitNamedPath(path);
+      if (!goOn) {
+        break;
+      }
+    }
+    if (goOn && options.filesFrom) {
+      source.SubmitListedPaths(*options.filesFrom, options.nullSeparatedList ? '\0' : '\n');
+    }
+    pipeline.Finish();
+  }
+  reporter.Finish();
+  return ExitStatus(reporter.Totals());
+}

@@ -1,0 +1,20 @@
+// One unit of work for a scanning thread, and how it is carried out.
+#pragma once
+
+#include "cli/FileResult.h"
+
+class MarkerScanner;
+
+enum class JobKind {
+  ScanPath,           // hand result.path to the engine
+  ScanStandardInput,  // scan the bytes of standard input
+  Settled,            // result is already known (a skipped file, a folder that cannot be read)
+};
+
+struct ScanJob {
+  JobKind kind = JobKind::ScanPath;
+  FileResult result;  // the path, and the whole result when kind is Settled
+};
+
+// Carries out a job with the given scanner; a failure of the scan becomes an error result.
+FileResult RunJob(ScanJob job, MarkerScanner& scanner);

@@ -1,0 +1,27 @@
+// Everything the command line decides about a run.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+enum class OutputMode {
+  Lines,               // "PATH: macros" / "PATH: clean"
+  FilesWithMacros,     // -l: only the paths that hold the marker
+  FilesWithoutMacros,  // only the paths scanned clean
+  Json,                // one JSON object per file and a summary object
+  Quiet,               // nothing; stop at the first file with macros
+};
+
+struct ScanOptions {
+  std::vector<std::string> paths;        // in command-line order; "-" is standard input
+  std::optional<std::string> filesFrom;  // a list of paths to scan; "-" is standard input
+  bool nullSeparatedList = false;        // the list is NUL-separated rather than one a line
+  bool followLinks = false;              // follow symbolic links met inside folders
+  std::vector<std::string> extensions;   // lower case, without the dot; empty: every file
+  std::vector<std::string> globs;        // "!PATTERN" excludes
+  unsigned jobs = 1;
+  OutputMode mode = OutputMode::Lines;
+  bool nulAfterPath = false;  // -0, with the two list modes
+  bool summary = true;
+};
