@@ -139,11 +139,13 @@ std::optional<ScanOptions> ParseCommandLine(int argc, char** argv) {
                  "Inside folders, scan only files with these extensions, any case "
                  "(e.g. dwg,dwt,dws,dvb)")
       ->delimiter(',')
+      ->allow_extra_args(false)
       ->option_text("LIST");
   app.add_option("-g,--glob", options.globs,
                  "Inside folders, scan only files whose name matches PATTERN (shell wildcards; "
                  "a PATTERN with \"/\" matches the path below the folder named; \"!PATTERN\" "
                  "leaves matching files and folders out); repeatable")
+      ->allow_extra_args(false)
       ->option_text("PATTERN");
   CLI::Option* filesFromOption =
       app.add_option("--files-from", filesFrom,

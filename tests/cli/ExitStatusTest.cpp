@@ -1,0 +1,69 @@
+// The exit status of vbascan: one bit for macros found, one for files not scanned, and 64 for a
+// command line that cannot be run.
+#include "VbascanFixture.h"
+
+namespace {
+
+struct ExitCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  int expected;
+};
+
+class ExitStatusTest : public VbascanTest {
+ protected:
+  void SetUp() override {
+    Write("clean.dwg", CleanBytes(4000));
+    Write("macros.dwg", BytesWithMarker(100, 100));
+    Write("tree/drawing.dwg", CleanBytes(500));
+    MakeFifo("tree/pipe");  // skipped inside a walk, and not a .dwg
+  }
+};
+
+TEST_F(ExitStatusTest, BitsTellFoundAndErrorApartAndTogether) {
+  const std::vector<ExitCase> cases{
+      {"every file clean", {"clean.dwg"}, 0},
+      {"marker found", {"clean.dwg", "macros.dwg"}, 1},
+      {"file missing", {"clean.dwg", "missing.dwg"}, 2},
+      {"found and missing", {"missing.dwg", "macros.dwg"}, 3},
+      {"pipe skipped in a walk", {"tree"}, 2},
+      {"pipe left out by --ext", {"--ext", "dwg", "tree"}, 0},
+      {"pipe left out by --glob", {"-g", "*.dwg", "tree"}, 0},
+      {"pipe left out by a !glob", {"-g", "!pipe", "tree"}, 0},
+      {"found and skipped", {"macros.dwg", "tree"}, 3},
+      {"no path", {}, 64},
+      {"unknown option", {"--frobnicate", "clean.dwg"}, 64},
+      {"no jobs", {"-j", "0", "clean.dwg"}, 64},
+      {"-0 without a list mode", {"-0", "clean.dwg"}, 64},
+      {"two output modes", {"-l", "--json", "clean.dwg"}, 64},
+      {"standard input twice", {"--files-from", "-", "-"}, 64},
+      {"--null-data without a list", {"--null-data", "clean.dwg"}, 64},
+  };
+  for (const ExitCase& exitCase : cases) {
+    const ProcessResult run = Run(exitCase.arguments);
+    EXPECT_EQ(run.exitStatus, exitCase.expected) << exitCase.name << "\n" << run.Describe();
+  }
+}
+
+TEST_F(ExitStatusTest, UsageErrorShowsAShortUsageOnStandardError) {
+  const ProcessResult run = Run({"--frobnicate", "clean.dwg"});
+  EXPECT_EQ(run.exitStatus, 64) << run.Describe();
+  EXPECT_EQ(run.output, "") << run.Describe();
+  EXPECT_NE(run.errors.find("--frobnicate"), std::string::npos) << run.Describe();
+  EXPECT_NE(run.errors.find("Usage: vbascan [OPTIONS] [--] PATH..."), std::string::npos)
+      << run.Describe();
+}
+
+TEST_F(ExitStatusTest, HelpAndVersionSucceed) {
+  const ProcessResult help = Run({"--help"});
+  EXPECT_EQ(help.exitStatus, 0) << help.Describe();
+  for (const char* phrase : {"Usage: vbascan", "--files-from", "VBA_PROJECT", ".docm", ".xlsm",
+                             "encrypted", "ASCII DXF", "Exit status:", "path_base64"}) {
+    EXPECT_NE(help.output.find(phrase), std::string::npos) << phrase << "\n" << help.Describe();
+  }
+  const ProcessResult version = Run({"--version"});
+  EXPECT_EQ(version.exitStatus, 0) << version.Describe();
+  EXPECT_EQ(version.output.rfind("vbascan ", 0), 0U) << version.Describe();
+}
+
+}  // namespace

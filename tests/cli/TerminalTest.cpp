@@ -1,0 +1,59 @@
+// How vbascan behaves towards the programs around it: a reader that goes away, and the progress
+// line that only a terminal gets.
+#include "VbascanFixture.h"
+
+namespace {
+
+class TerminalTest : public VbascanTest {};
+
+TEST_F(TerminalTest, ClosedOutputEndsTheRunQuietly) {
+  const std::string name = "a-rather-long-name-so-that-the-output-fills-the-pipe.dwg";
+  Write(name, CleanBytes(10));
+  std::string list;
+  for (int index = 0; index < 20000; ++index) {
+    list += name + "\n";  // about 1.3 MB of output: far more than a pipe holds
+  }
+  Write("list.txt", list);
+  ProcessRequest request;
+  request.closeOutputAfter = 100;
+  request.timeout = std::chrono::seconds(30);
+  const ProcessResult run = Run({"--files-from", "list.txt"}, request);
+  ASSERT_FALSE(run.timedOut) << run.Describe();
+  EXPECT_EQ(run.signal, 0) << run.Describe();
+  EXPECT_EQ(run.exitStatus, 0) << run.Describe();
+  EXPECT_EQ(run.errors, "") << "no error and no summary after the reader left\n" << run.Describe();
+}
+
+// Runs `command` through the shell, with standard error either a pipe or, through script(1), a
+// terminal. The input of vbascan comes from a `sleep`, so the run lasts over a second.
+ProcessResult RunSlowly(const std::filesystem::path& folder, bool onTerminal) {
+  const std::string command = std::string{"sleep 1.2 | "} + VBASCAN_PATH + " -";
+  ProcessRequest request;
+  request.workingFolder = folder;
+  request.timeout = std::chrono::seconds(30);
+  if (onTerminal) {
+    request.arguments = {"/usr/bin/script", "--quiet", "--return",
+                         "--command",       command,   "/dev/null"};
+  } else {
+    request.arguments = {"/bin/sh", "-c", command};
+  }
+  return RunProcess(request);
+}
+
+TEST_F(TerminalTest, ProgressLineOnlyOnATerminalAndErasedAtTheEnd) {
+  const ProcessResult terminal = RunSlowly(Folder(), true);
+  EXPECT_EQ(terminal.exitStatus, 0) << terminal.Describe();
+  const std::string drawn = "\rvbascan: 0 files, 0 with macros, 0 errors, 0 B/s\x1b[K";
+  const std::size_t progress = terminal.output.find(drawn);
+  EXPECT_NE(progress, std::string::npos) << terminal.Describe();
+  const std::size_t erased = terminal.output.find("\r\x1b[K-: clean");
+  EXPECT_NE(erased, std::string::npos) << "erased before the result\n" << terminal.Describe();
+  EXPECT_LT(progress, erased) << terminal.Describe();
+
+  const ProcessResult pipe = RunSlowly(Folder(), false);
+  EXPECT_EQ(pipe.exitStatus, 0) << pipe.Describe();
+  EXPECT_EQ(pipe.output, "-: clean\n") << pipe.Describe();
+  EXPECT_EQ(pipe.errors, "") << "no progress line in a pipe\n" << pipe.Describe();
+}
+
+}  // namespace

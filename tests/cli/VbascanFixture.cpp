@@ -1,0 +1,74 @@
+#include "VbascanFixture.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <stdexcept>
+
+#include "scan/Marker.h"
+
+std::string MarkerBytes() { return {VbaProjectMarker.begin(), VbaProjectMarker.end()}; }
+
+std::string CleanBytes(std::size_t size) {
+  std::string bytes;
+  bytes.reserve(size);
+  for (std::size_t index = 0; bytes.size() < size; ++index) {
+    bytes +=
+        index % 7 == 0 ? '\x56' : (index % 7 == 1 ? '\0' : static_cast<char>('a' + index % 26));
+  }
+  return bytes;
+}
+
+std::string BytesWithMarker(std::size_t before, std::size_t after) {
+  return CleanBytes(before) + MarkerBytes() + CleanBytes(after);
+}
+
+std::vector<std::string> Pieces(const std::string& text, char end) {
+  std::vector<std::string> pieces;
+  std::size_t start = 0;
+  for (std::size_t at = text.find(end); at != std::string::npos; at = text.find(end, start)) {
+    pieces.push_back(text.substr(start, at - start));
+    start = at + 1;
+  }
+  if (start < text.size()) {
+    pieces.push_back(text.substr(start));
+  }
+  return pieces;
+}
+
+void VbascanTest::Write(const std::string& relativePath, const std::string& bytes) const {
+  const std::filesystem::path file = Folder() / relativePath;
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream out(file, std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out.flush()) {
+    throw std::runtime_error("cannot write " + file.string());
+  }
+}
+
+void VbascanTest::MakeFolder(const std::string& relativePath) const {
+  std::filesystem::create_directories(Folder() / relativePath);
+}
+
+void VbascanTest::MakeFifo(const std::string& relativePath) const {
+  const std::filesystem::path fifo = Folder() / relativePath;
+  std::filesystem::create_directories(fifo.parent_path());
+  if (::mkfifo(fifo.c_str(), 0666) != 0) {
+    throw std::runtime_error("cannot make the pipe " + fifo.string());
+  }
+}
+
+void VbascanTest::MakeLink(const std::string& target, const std::string& relativePath) const {
+  const std::filesystem::path link = Folder() / relativePath;
+  std::filesystem::create_directories(link.parent_path());
+  std::filesystem::create_symlink(target, link);
+}
+
+ProcessResult VbascanTest::Run(const std::vector<std::string>& arguments,
+                               ProcessRequest request) const {
+  request.arguments = {VBASCAN_PATH};
+  request.arguments.insert(request.arguments.end(), arguments.begin(), arguments.end());
+  request.workingFolder = Folder();
+  return RunProcess(request);
+}

@@ -1,0 +1,40 @@
+// The frame of every vbascan test: a fresh folder with the files a test makes, and the real
+// program run in it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/ProcessRunner.h"
+#include "tests/support/TempFolder.h"
+
+// The 21 marker bytes.
+std::string MarkerBytes();
+// `before` filler bytes, the marker, then `after` filler bytes. The filler holds 56 00 pairs, so
+// that the scan meets broken starts of the marker.
+std::string BytesWithMarker(std::size_t before, std::size_t after);
+// Filler bytes without the marker.
+std::string CleanBytes(std::size_t size);
+// The pieces of `text` ended by `end`, without the ends.
+std::vector<std::string> Pieces(const std::string& text, char end = '\n');
+
+class VbascanTest : public ::testing::Test {
+ protected:
+  [[nodiscard]] const std::filesystem::path& Folder() const { return folder_.Path(); }
+  // Writes a file below the test's folder, making the folders on its way.
+  void Write(const std::string& relativePath, const std::string& bytes) const;
+  void MakeFolder(const std::string& relativePath) const;
+  void MakeFifo(const std::string& relativePath) const;
+  void MakeLink(const std::string& target, const std::string& relativePath) const;
+
+  // Runs vbascan with these arguments in the test's folder; `request` gives the rest.
+  [[nodiscard]] ProcessResult Run(const std::vector<std::string>& arguments,
+                                  ProcessRequest request = {}) const;
+
+ private:
+  TempFolder folder_;
+};
