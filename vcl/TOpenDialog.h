@@ -51,6 +51,9 @@ class TOpenDialog : public QObject {
   static void SetNextAnswer(TAnswer answer);
 
  private:
+  // The 1-based entry of Filter that `selected` names, by description or in full; 1 if none.
+  [[nodiscard]] int FilterIndexOf(const QString& selected) const;
+
   static TAnswer nextAnswer_;
 };
 
