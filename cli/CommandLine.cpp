@@ -46,13 +46,15 @@ JSON Lines (--json):
   holds its exact bytes in standard base64 (the field is absent for valid UTF-8 paths).
 
 Exit status:
-  0  every file was scanned and none holds the marker
-  1  the marker was found in at least one file
-  2  at least one file could not be scanned or was skipped (one left out by --ext or
-     --glob does not count)
-  3  both 1 and 2
-  64 bad usage: no PATH, an unknown option or a bad value
-  A closed standard output (as with "vbascan -l DIR | head") ends the run quietly.)";
+  0   every file was scanned and none holds the marker
+  1   the marker was found in at least one file
+  2   at least one file could not be scanned or was skipped (one left out by --ext or
+      --glob does not count)
+  3   both 1 and 2
+  64  bad usage: no PATH, an unknown option or a bad value
+
+  A closed standard output (as with "vbascan -l DIR | head") ends the run quietly; the
+  status then tells what was found up to that point.)";
 
 // Shows each option with its value's name only; the rules between options are told in words.
 // Descriptions are wrapped to fit 80 columns beside the option names.
