@@ -1,41 +1,76 @@
-// The scan: fetches blocks from a source until the marker is complete or the source ends.
+// The scan: front to back in blocks, or in stripes on several threads for large files.
 #include <algorithm>
+#include <thread>
 
+#include "BlockReader.h"
+#include "EInOutError.h"
 #include "Marker.h"
 #include "MarkerSearch.h"
 #include "ScanDrawing.h"
+#include "StripedScan.h"
 
-MarkerScanner::MarkerScanner(std::size_t blockSize) : block_(std::max<std::size_t>(blockSize, 1)) {}
+namespace {
+
+constexpr std::size_t Overlap = VbaProjectMarker.size() - 1;
+
+}  // namespace
+
+unsigned MarkerScanner::DefaultStripes() {
+  return std::clamp(std::thread::hardware_concurrency(), 1U, 4U);
+}
+
+MarkerScanner::MarkerScanner(std::size_t blockSize, unsigned stripes)
+    : blockSize_(std::max<std::size_t>(blockSize, 1)), stripes_(std::max(stripes, 1U)) {}
+
+std::span<const AlignedBlock> MarkerScanner::Buffers(std::size_t count) {
+  // Each buffer holds a block and the start of the next, as the striped scan reads them.
+  while (buffers_.size() < count) {
+    buffers_.emplace_back(blockSize_ + Overlap);
+  }
+  return std::span(buffers_).first(count);
+}
 
 ScanReport MarkerScanner::ScanSource(os::ByteSource& source) {
   ScanReport report;
   MarkerMatcher matcher;
-  for (;;) {
-    // The end test comes before every read, so an empty file is never read.
-    report.size = source.CurrentSize();
-    if (report.size && report.bytesRead >= *report.size) {
+  std::uint64_t position = 0;
+  // The first end test; an empty file is never read.
+  std::optional<std::uint64_t> endTest = source.CurrentSize();
+  if (endTest && stripes_ > 1 && *endTest >= StripedMinimumBlocks * blockSize_) {
+    const StripedScanResult striped = ScanStriped(source, *endTest, blockSize_, Buffers(stripes_));
+    report.bytesRead = striped.bytesRead;
+    report.size = endTest;
+    if (striped.markerOffset) {
+      report.outcome = ScanOutcome::MarkerFound;
+      report.markerOffset = striped.markerOffset;
+      return report;
+    }
+    // Bytes appended meanwhile are scanned front to back; the matcher takes up the last bytes
+    // scanned so far, so that a marker across the old end is found too.
+    position = *endTest;
+    const auto carried = static_cast<std::size_t>(std::min<std::uint64_t>(Overlap, position));
+    const std::span<unsigned char> tail(Buffers(1)[0].Data(), carried);
+    if (source.ReadAt(position - carried, tail) < carried) {
+      throw EInOutError(ReadBeyondEndOfFile);
+    }
+    report.bytesRead += carried;
+    matcher.Feed(tail);
+    endTest.reset();
+  }
+  BlockReader reader(source, std::span(Buffers(1)[0].Data(), blockSize_), position, endTest);
+  for (std::uint64_t blockStart = reader.Position();; blockStart = reader.Position()) {
+    const std::span<const unsigned char> block = reader.Next();
+    if (block.empty()) {
       break;
     }
-    std::size_t wanted = block_.size();
-    if (report.size) {
-      wanted = static_cast<std::size_t>(
-          std::min<std::uint64_t>(wanted, *report.size - report.bytesRead));
-    }
-    const std::size_t got = source.Read(std::span(block_.data(), wanted));
-    if (report.size && got < wanted) {
-      throw EInOutError(ReadBeyondEndOfFile);  // the file shrank under the scan
-    }
-    if (got == 0) {
-      break;  // the stream has ended
-    }
-    const std::uint64_t blockStart = report.bytesRead;
-    report.bytesRead += got;
-    if (const auto markerEnd = matcher.Feed(std::span(block_.data(), got))) {
+    report.bytesRead += block.size();
+    if (const auto markerEnd = matcher.Feed(block)) {
       report.outcome = ScanOutcome::MarkerFound;
       report.markerOffset = blockStart + *markerEnd - VbaProjectMarker.size();
       break;
     }
   }
+  report.size = reader.Size();
   return report;
 }
 

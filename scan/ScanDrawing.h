@@ -3,10 +3,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "AlignedBlock.h"
 #include "EInOutError.h"
 #include "ScanOutcome.h"
 #include "os/ByteSource.h"
@@ -19,17 +22,24 @@ ScanOutcome ScanDrawing(const std::string& path);
 struct ScanReport {
   ScanOutcome outcome = ScanOutcome::MarkerAbsent;
   std::optional<std::uint64_t> markerOffset;  // offset of the marker's first byte, when found
-  std::uint64_t bytesRead = 0;                // the scan stops right after the marker
-  std::optional<std::uint64_t> size;          // the size at the last end test; none for a stream
+  // Bytes fetched from the source; the scan stops soon after the marker.
+  std::uint64_t bytesRead = 0;
+  std::optional<std::uint64_t> size;  // the size at the last end test; none for a stream
 };
 
-// A scanner owns its block buffer, so one scanner can scan many files without allocating again.
-// One scanner serves one thread at a time.
+// A scanner owns its buffers, so one scanner can scan many files without allocating again. One
+// scanner serves one thread at a time. A large file is scanned in stripes on several threads, each
+// reading and searching its own blocks, so that the scan keeps pace with reading the file.
 class MarkerScanner {
  public:
   static constexpr std::size_t DefaultBlockSize = std::size_t{256} * 1024;
+  // Files of at least this many blocks are scanned in stripes.
+  static constexpr std::uint64_t StripedMinimumBlocks = 8;
+  // One stripe for each core, at most 4: more do not read faster.
+  static unsigned DefaultStripes();
 
-  explicit MarkerScanner(std::size_t blockSize = DefaultBlockSize);
+  explicit MarkerScanner(std::size_t blockSize = DefaultBlockSize,
+                         unsigned stripes = DefaultStripes());
 
   // Opens and scans the file at `path` (see ScanDrawing). Raises EInOutError.
   ScanReport ScanPath(const std::string& path);
@@ -39,5 +49,9 @@ class MarkerScanner {
   ScanReport ScanSource(os::ByteSource& source);
 
  private:
-  std::vector<unsigned char> block_;
+  std::span<const AlignedBlock> Buffers(std::size_t count);
+
+  std::size_t blockSize_;
+  unsigned stripes_;
+  std::vector<AlignedBlock> buffers_;
 };

@@ -10,7 +10,8 @@
 
 namespace os {
 
-// A source of bytes read front to back. Every operation raises EInOutError when it fails.
+// A source of bytes: a file, read at any offset and from several threads at once, or a stream,
+// read front to back by one thread. Every operation raises EInOutError when it fails.
 class ByteSource {
  public:
   ByteSource() = default;
@@ -21,8 +22,9 @@ class ByteSource {
   // The current size of a file, asked anew at every end test (the file may grow or shrink while
   // it is read); none for a stream, which ends when a read returns no byte.
   virtual std::optional<std::uint64_t> CurrentSize() = 0;
-  // Reads up to into.size() bytes; returns how many came (0 only at the end of a stream).
-  virtual std::size_t Read(std::span<unsigned char> into) = 0;
+  // Reads up to into.size() bytes, from `offset` in a file (a stream ignores it and goes on where
+  // it stands), and returns how many came: fewer only where the file or the stream ends.
+  virtual std::size_t ReadAt(std::uint64_t offset, std::span<unsigned char> into) = 0;
 };
 
 // Opens a file for reading only, never creating, writing or truncating it, without blocking on a

@@ -42,11 +42,13 @@ class OpenFile final : public ByteSource {
   }
 
   // Fills `into` unless the file ends first; a short count means the end of the file.
-  std::size_t Read(std::span<unsigned char> into) override {
+  std::size_t ReadAt(std::uint64_t offset, std::span<unsigned char> into) override {
     std::size_t filled = 0;
     while (filled < into.size()) {
-      const ssize_t count = RetryOnInterrupt(
-          [&] { return ::read(descriptor_, into.data() + filled, into.size() - filled); });
+      const ssize_t count = RetryOnInterrupt([&] {
+        return ::pread(descriptor_, into.data() + filled, into.size() - filled,
+                       static_cast<off_t>(offset + filled));
+      });
       if (count < 0) {
         throw EInOutError(ReadErrorCode(errno));
       }
@@ -68,7 +70,7 @@ class StandardInputStream final : public ByteSource {
  public:
   std::optional<std::uint64_t> CurrentSize() override { return std::nullopt; }
 
-  std::size_t Read(std::span<unsigned char> into) override {
+  std::size_t ReadAt(std::uint64_t /*offset*/, std::span<unsigned char> into) override {
     for (;;) {
       const ssize_t count =
           RetryOnInterrupt([&] { return ::read(STDIN_FILENO, into.data(), into.size()); });

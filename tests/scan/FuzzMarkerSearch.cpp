@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) {
     return 0;
   }
-  // The first byte chooses the block size and the start; the rest are the scanned bytes.
+  // The first byte chooses the block size, the stripes and the start; the rest are scanned.
   const std::size_t blockSize = 1 + data[0] % 64;
   const std::span<const unsigned char> bytes(data + 1, size - 1);
   const auto expected = ReferenceMarkerOffset(bytes);
@@ -25,9 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::abort();
     }
   }
+  const unsigned stripes = 1 + data[0] / 64;
   for (const auto kind : {MemorySource::Kind::File, MemorySource::Kind::Stream}) {
     MemorySource source(bytes, kind);
-    MarkerScanner scanner(blockSize);
+    MarkerScanner scanner(blockSize, stripes);
     if (scanner.ScanSource(source).markerOffset != expected) {
       std::abort();
     }

@@ -13,19 +13,20 @@ std::optional<std::uint64_t> MemorySource::CurrentSize() {
   return size;
 }
 
-std::size_t MemorySource::Read(std::span<unsigned char> into) {
+std::size_t MemorySource::ReadAt(std::uint64_t offset, std::span<unsigned char> into) {
   ++readCalls_;
   std::uint64_t end = bytes_.size();
   if (shrinkAfter_) {
     end = std::min(end, *shrinkAfter_);
   }
-  // A stream hands out bytes in pieces of at most 7, as a pipe may.
-  std::uint64_t count = end > position_ ? end - position_ : 0;
-  count = std::min<std::uint64_t>(count, into.size());
+  const std::uint64_t start = kind_ == Kind::Stream ? streamPosition_ : offset;
+  std::uint64_t count = std::min<std::uint64_t>(end > start ? end - start : 0, into.size());
   if (kind_ == Kind::Stream) {
-    count = std::min<std::uint64_t>(count, 7);
+    count = std::min<std::uint64_t>(count, 7);  // a pipe hands out bytes in pieces
+    streamPosition_ += count;
   }
-  std::memcpy(into.data(), bytes_.data() + position_, static_cast<std::size_t>(count));
-  position_ += count;
+  if (count > 0) {
+    std::memcpy(into.data(), bytes_.data() + start, static_cast<std::size_t>(count));
+  }
   return static_cast<std::size_t>(count);
 }

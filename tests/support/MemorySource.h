@@ -2,6 +2,7 @@
 // tiny or shrinking files, growing files, streams.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -25,15 +26,15 @@ class MemorySource final : public os::ByteSource {
   }
 
   std::optional<std::uint64_t> CurrentSize() override;
-  std::size_t Read(std::span<unsigned char> into) override;
+  std::size_t ReadAt(std::uint64_t offset, std::span<unsigned char> into) override;
 
-  [[nodiscard]] int ReadCalls() const { return readCalls_; }
+  [[nodiscard]] int ReadCalls() const { return readCalls_.load(); }
 
  private:
   std::vector<unsigned char> bytes_;
   Kind kind_;
-  std::uint64_t position_ = 0;
+  std::uint64_t streamPosition_ = 0;
   std::optional<std::uint64_t> shrinkAfter_;
   std::vector<unsigned char> growth_;
-  int readCalls_ = 0;
+  std::atomic<int> readCalls_ = 0;  // files are read from several threads at once
 };

@@ -1,0 +1,70 @@
+// The marker search in memory, on the inputs that decide its speed: random bytes, and bytes built
+// against each step of the search. Each implementation the processor runs is measured.
+#include "scan/Marker.h"
+#include "scan/MarkerSearch.h"
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+constexpr std::size_t BlockSize = std::size_t{256} * 1024;
+
+Bytes RandomBytes() {
+  std::mt19937_64 random(7);
+  Bytes bytes(BlockSize);
+  for (auto& byte : bytes) {
+    byte = static_cast<unsigned char>(random());
+  }
+  return bytes;
+}
+
+Bytes Repeated(const Bytes& piece) {
+  Bytes bytes;
+  while (bytes.size() < BlockSize) {
+    bytes.insert(bytes.end(), piece.begin(), piece.end());
+  }
+  bytes.resize(BlockSize);
+  return bytes;
+}
+
+Bytes NearMiss() {
+  // The marker with a middle byte wrong, every 21 bytes: its first and last bytes always match.
+  Bytes piece(VbaProjectMarker.begin(), VbaProjectMarker.end());
+  piece[10] = 0x51;
+  return Repeated(piece);
+}
+
+void Search(benchmark::State& state, const MarkerFinder& finder, const Bytes& bytes) {
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(finder.find(bytes, 0));
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+
+const bool Registered = [] {
+  const struct {
+    const char* name;
+    Bytes bytes;
+  } inputs[] = {
+      {"random", RandomBytes()},
+      {"56-00-repeated", Repeated({0x56, 0x00})},
+      {"56-repeated", Repeated({0x56})},
+      {"marker-prefix-repeated", Repeated(Bytes(VbaProjectMarker.begin(), VbaProjectMarker.end() - 1))},
+      {"near-miss-every-21-bytes", NearMiss()},
+  };
+  for (const MarkerFinder& finder : AvailableMarkerFinders()) {
+    for (const auto& input : inputs) {
+      benchmark::RegisterBenchmark((std::string(finder.name) + "/" + input.name).c_str(), Search, finder,
+                                   input.bytes);
+    }
+  }
+  return true;
+}();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,34 @@
+#include "BlockReader.h"
+
+#include <algorithm>
+
+#include "EInOutError.h"
+
+BlockReader::BlockReader(os::ByteSource& source, std::span<unsigned char> block,
+                         std::uint64_t start, std::optional<std::uint64_t> firstEndTest)
+    : source_(source),
+      block_(block),
+      position_(start),
+      size_(firstEndTest),
+      sizeIsFresh_(firstEndTest.has_value()) {}
+
+std::span<const unsigned char> BlockReader::Next() {
+  // The end test comes before every read, so an empty file is never read.
+  if (!sizeIsFresh_) {
+    size_ = source_.CurrentSize();
+  }
+  sizeIsFresh_ = false;
+  if (size_ && position_ >= *size_) {
+    return {};
+  }
+  std::size_t wanted = block_.size();
+  if (size_) {
+    wanted = static_cast<std::size_t>(std::min<std::uint64_t>(wanted, *size_ - position_));
+  }
+  const std::size_t got = source_.ReadAt(position_, std::span(block_.data(), wanted));
+  if (size_ && got < wanted) {
+    throw EInOutError(ReadBeyondEndOfFile);  // the file shrank under the scan
+  }
+  position_ += got;
+  return {block_.data(), got};  // empty when a stream has ended
+}

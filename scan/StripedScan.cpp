@@ -1,0 +1,104 @@
+#include "StripedScan.h"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <limits>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "EInOutError.h"
+#include "Marker.h"
+#include "MarkerSearch.h"
+
+namespace {
+
+constexpr std::uint64_t NoBlock = std::numeric_limits<std::uint64_t>::max();
+constexpr std::size_t Overlap = VbaProjectMarker.size() - 1;
+
+// What one thread met first: a marker or a failure in block `block`, or nothing.
+struct StripeOutcome {
+  std::uint64_t block = NoBlock;
+  std::uint64_t markerOffset = 0;
+  std::exception_ptr failure;
+  std::uint64_t bytesRead = 0;
+};
+
+// Lowers `first` to `block` unless it is lower already.
+void LowerTo(std::atomic<std::uint64_t>& first, std::uint64_t block) {
+  std::uint64_t seen = first.load();
+  while (block < seen && !first.compare_exchange_weak(seen, block)) {
+  }
+}
+
+}  // namespace
+
+StripedScanResult ScanStriped(os::ByteSource& file, std::uint64_t size, std::size_t blockSize,
+                              std::span<const AlignedBlock> buffers) {
+  const std::size_t stripes = buffers.size();
+  const std::uint64_t blockCount = (size + blockSize - 1) / blockSize;
+  // The lowest block in which any thread met a marker or a failure; blocks past it are not read.
+  std::atomic<std::uint64_t> firstEvent{NoBlock};
+  std::vector<StripeOutcome> outcomes(stripes);
+
+  const auto scanStripe = [&](std::size_t stripe) {
+    StripeOutcome& outcome = outcomes[stripe];
+    const AlignedBlock& buffer = buffers[stripe];
+    for (std::uint64_t block = stripe; block < blockCount && block < firstEvent.load();
+         block += stripes) {
+      const std::uint64_t start = block * blockSize;
+      const auto wanted =
+          static_cast<std::size_t>(std::min<std::uint64_t>(blockSize + Overlap, size - start));
+      try {
+        const std::size_t got = file.ReadAt(start, std::span(buffer.Data(), wanted));
+        outcome.bytesRead += got;
+        if (got < wanted) {
+          throw EInOutError(ReadBeyondEndOfFile);  // the file shrank under the scan
+        }
+        // Only a marker that starts in this block is this block's; the next one finds the rest.
+        const std::size_t found = FindMarker(std::span<const unsigned char>(buffer.Data(), got));
+        if (found == NoMarker || found >= blockSize) {
+          continue;
+        }
+        outcome.markerOffset = start + found;
+      } catch (...) {
+        outcome.failure = std::current_exception();
+      }
+      outcome.block = block;
+      LowerTo(firstEvent, block);
+      return;
+    }
+  };
+
+  {
+    std::vector<std::jthread> threads;
+    std::size_t started = 1;
+    try {
+      for (; started < stripes; ++started) {
+        threads.emplace_back(scanStripe, started);
+      }
+    } catch (const std::system_error&) {
+      // No thread to be had: the stripes that did not start are scanned here after the first.
+    }
+    scanStripe(0);
+    for (std::size_t stripe = started; stripe < stripes; ++stripe) {
+      scanStripe(stripe);
+    }
+  }
+
+  // Every block before the first event has been scanned clean, so that event is the answer.
+  StripedScanResult result;
+  for (const StripeOutcome& outcome : outcomes) {
+    result.bytesRead += outcome.bytesRead;
+  }
+  for (const StripeOutcome& outcome : outcomes) {
+    if (outcome.block != NoBlock && outcome.block == firstEvent.load()) {
+      if (outcome.failure) {
+        std::rethrow_exception(outcome.failure);
+      }
+      result.markerOffset = outcome.markerOffset;
+    }
+  }
+  return result;
+}

@@ -1,0 +1,23 @@
+// Scans a file in stripes: several threads each read every n-th block with positional reads and
+// search it on the core that read it, so that the scan keeps pace with reading even where reading
+// and searching one after the other on one core could not.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "AlignedBlock.h"
+#include "os/ByteSource.h"
+
+struct StripedScanResult {
+  std::optional<std::uint64_t> markerOffset;  // the first marker in the file
+  std::uint64_t bytesRead = 0;
+};
+
+// Scans the first `size` bytes of `file` in blocks of `blockSize`, one thread per buffer in
+// `buffers` (each at least blockSize + 20 bytes, so that a marker that starts in a block is read
+// whole with it). The answer is the one a front-to-back scan gives: the first marker, or the
+// first failure before it (raised as EInOutError); later blocks may have been read meanwhile.
+StripedScanResult ScanStriped(os::ByteSource& file, std::uint64_t size, std::size_t blockSize,
+                              std::span<const AlignedBlock> buffers);
