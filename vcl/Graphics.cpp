@@ -1,6 +1,7 @@
 // Design colours and fonts onto Qt's palette and fonts.
 #include "vcl/Graphics.h"
 
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QWidget>
@@ -28,6 +29,15 @@ void ApplyFont(QWidget& widget, const TFont& font) {
   qtFont.setPixelSize(font.pixelHeight);
   qtFont.setBold(false);
   qtFont.setItalic(false);
+  // A bitmap font comes in a few sizes only, named by their cell height, which is up to two
+  // pixels more than the character height. Where the named font lacks the size, the desktop's
+  // sans-serif font keeps the text at its designed size.
+  const int delivered = QFontInfo(qtFont).pixelSize();
+  if (delivered < font.pixelHeight - 1 || delivered > font.pixelHeight + 2) {
+    qtFont.setFamilies({});
+    qtFont.setFamily(QStringLiteral("Sans Serif"));
+    qtFont.setStyleHint(QFont::SansSerif);
+  }
   widget.setFont(qtFont);
 
   QPalette palette = widget.palette();

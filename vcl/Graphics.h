@@ -26,7 +26,8 @@ struct TFont {
   TColor color;
 };
 
-// Gives `widget` the font's family and pixel size, and its text the font's colour.
+// Gives `widget` the font's family and pixel size, and its text the font's colour. A family
+// without that size gives way to the desktop's sans-serif font at that size.
 void ApplyFont(QWidget& widget, const TFont& font);
 
 // Fills the background of `widget` with `color`.

@@ -1,6 +1,5 @@
 # One function adds every Qt Test program of the window's parts: its sources, its libraries, and
 # its registration with CTest on Qt's offscreen platform, so that it needs no display.
-include_guard(GLOBAL)
 find_package(Qt6 REQUIRED COMPONENTS Test Widgets)
 
 function(add_qt_test name)
