@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every part and runs every test: the debug build with all tests,
-# the engine's tests under AddressSanitizer and UBSan, and the fuzz target for a bounded time.
+# the engine's tests under AddressSanitizer with UBSan and under ThreadSanitizer, and the fuzz
+# target for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,9 +12,11 @@ cmake --preset debug >/dev/null
 cmake --build --preset debug -j "$jobs"
 ctest --preset debug -j "$jobs"
 
-cmake --preset sanitize >/dev/null
-cmake --build --preset sanitize -j "$jobs"
-ctest --preset sanitize -j "$jobs"
+for preset in sanitize tsan; do
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$jobs"
+  ctest --preset "$preset" -j "$jobs"
+done
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs" --target fuzz_marker_search
