@@ -1,7 +1,6 @@
 #include "cli/OrderedPipeline.h"
 
 #include <algorithm>
-#include <chrono>
 
 #include "scan/ScanDrawing.h"
 
@@ -9,6 +8,10 @@ namespace {
 
 constexpr std::size_t JobsWaitingPerWorker = 64;
 constexpr std::size_t SmallestWindow = 256;
+constexpr std::size_t SubmitBatch = 32;
+// The delivery is woken for this many results at a time, or when a result has waited this long.
+constexpr std::size_t DeliveryBatch = 64;
+constexpr auto DeliveryDelay = std::chrono::milliseconds(20);
 constexpr auto TickInterval = std::chrono::milliseconds(100);
 
 }  // namespace
@@ -17,6 +20,7 @@ OrderedPipeline::OrderedPipeline(unsigned workers, ResultSink& sink, bool stopAt
     : sink_(sink),
       stopAtFirstMacros_(stopAtFirstMacros),
       window_(std::max(SmallestWindow, workers * JobsWaitingPerWorker)) {
+  batch_.reserve(SubmitBatch);
   delivery_ = std::thread([this] { RunDelivery(); });
   for (unsigned index = 0; index < workers; ++index) {
     workers_.emplace_back([this] { RunWorker(); });
@@ -32,23 +36,36 @@ OrderedPipeline::~OrderedPipeline() {
     try {
       Finish();
     } catch (...) {
-      // Already unwinding or ending: the failure of a thread cannot be reported here.
+      // Already unwinding: the failure of a thread cannot be reported here.
     }
   }
 }
 
 bool OrderedPipeline::Submit(ScanJob&& job) {
+  batch_.push_back(std::move(job));
+  return batch_.size() < SubmitBatch || Flush();
+}
+
+bool OrderedPipeline::Flush() {
   std::unique_lock lock(mutex_);
-  spaceFree_.wait(lock, [this] { return stopping_ || slots_.size() < window_; });
-  if (stopping_) {
-    return false;
+  std::size_t queued = 0;
+  while (queued < batch_.size()) {
+    spaceFree_.wait(lock, [this] { return stopping_ || slots_.size() < window_; });
+    if (stopping_) {
+      batch_.clear();
+      return false;
+    }
+    for (; queued < batch_.size() && slots_.size() < window_; ++queued) {
+      slots_.push_back(Slot{std::move(batch_[queued]), std::nullopt});
+    }
+    workQueued_.notify_all();
   }
-  slots_.push_back(Slot{std::move(job), std::nullopt});
-  workQueued_.notify_one();
-  return true;
+  batch_.clear();
+  return !stopping_;
 }
 
 void OrderedPipeline::Finish() {
+  Flush();
   {
     const std::lock_guard lock(mutex_);
     inputEnded_ = true;
@@ -68,37 +85,52 @@ void OrderedPipeline::Finish() {
 void OrderedPipeline::RunWorker() {
   try {
     MarkerScanner scanner;
+    std::optional<FileResult> result;
+    std::uint64_t sequence = 0;
     for (;;) {
-      std::uint64_t sequence = 0;
       ScanJob job;
       {
         std::unique_lock lock(mutex_);
+        // Store the last result and take the next job under one lock.
+        if (result) {
+          if (stopAtFirstMacros_ && result->verdict == Verdict::Macros) {
+            stopping_ = true;
+            spaceFree_.notify_all();
+            workQueued_.notify_all();
+          }
+          slots_[sequence - firstSequence_].result = std::move(result);
+          result.reset();
+          ++resultsWaiting_;
+          if (DeliveryWanted(sequence)) {
+            resultReady_.notify_one();
+          }
+        }
         workQueued_.wait(lock, [this] {
           return stopping_ || inputEnded_ || nextToClaim_ < firstSequence_ + slots_.size();
         });
         if (stopping_ || nextToClaim_ == firstSequence_ + slots_.size()) {
+          resultReady_.notify_one();
           return;  // nothing more to start
         }
         sequence = nextToClaim_++;
         job = std::move(slots_[sequence - firstSequence_].job);
       }
-      FileResult result = RunJob(std::move(job), scanner);
-      {
-        const std::lock_guard lock(mutex_);
-        if (stopAtFirstMacros_ && result.verdict == Verdict::Macros) {
-          stopping_ = true;
-          spaceFree_.notify_all();
-          workQueued_.notify_all();
-        }
-        slots_[sequence - firstSequence_].result = std::move(result);
-        if (sequence == firstSequence_) {
-          resultReady_.notify_one();
-        }
-      }
+      result = RunJob(std::move(job), scanner);
     }
   } catch (...) {
     Stop(std::current_exception());
   }
+}
+
+bool OrderedPipeline::DeliveryWanted(std::uint64_t storedSequence) const {
+  if (resultsWaiting_ % DeliveryBatch == 0 || stopping_) {
+    return true;
+  }
+  if (storedSequence != firstSequence_) {
+    return false;  // the delivery could not take it yet
+  }
+  const bool nothingQueued = nextToClaim_ == firstSequence_ + slots_.size();
+  return nothingQueued || Clock::now() - lastDelivery_ >= DeliveryDelay;
 }
 
 void OrderedPipeline::RunDelivery() {
@@ -118,7 +150,9 @@ void OrderedPipeline::RunDelivery() {
           slots_.pop_front();
           ++firstSequence_;
         }
+        resultsWaiting_ -= ready.size();
         if (!ready.empty()) {
+          lastDelivery_ = Clock::now();
           spaceFree_.notify_all();
         }
         done = ready.empty() && DeliveryDone();

@@ -1,8 +1,10 @@
 // Scans jobs on several threads at once and hands the results to a sink in the order the jobs
 // came in. At most a fixed number of jobs wait or run at a time, so memory stays bounded however
-// many files a run has.
+// many files a run has. Jobs and results move in small batches, so that the threads seldom wait
+// for one another on small files.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -23,13 +25,18 @@ class OrderedPipeline {
   OrderedPipeline& operator=(const OrderedPipeline&) = delete;
   ~OrderedPipeline();
 
-  // Queues a job, waiting while the window is full. Returns false once the run is ending.
+  // Queues a job; it may wait in a batch until Flush or until the batch is full. Waits while the
+  // window is full. Returns false once the run is ending.
   bool Submit(ScanJob&& job);
+  // Hands the batch on to the workers now (before something that may take long, such as reading
+  // the next path from a pipe). Returns false once the run is ending.
+  bool Flush();
   // Waits until every job started has been handed to the sink, then stops the threads. Raises
   // what a thread raised beyond a scan failure (such as std::bad_alloc).
   void Finish();
 
  private:
+  using Clock = std::chrono::steady_clock;
   struct Slot {
     ScanJob job;
     std::optional<FileResult> result;
@@ -37,6 +44,8 @@ class OrderedPipeline {
 
   void RunWorker();
   void RunDelivery();
+  // Whether a just-stored result should wake the delivery. Needs mutex_.
+  [[nodiscard]] bool DeliveryWanted(std::uint64_t storedSequence) const;
   // Whether the delivery has nothing more to wait for. Needs mutex_.
   [[nodiscard]] bool DeliveryDone() const;
   void Stop(std::exception_ptr failure);
@@ -44,19 +53,22 @@ class OrderedPipeline {
   ResultSink& sink_;
   bool stopAtFirstMacros_;
   std::size_t window_;
+  std::vector<ScanJob> batch_;  // submitted but not yet queued; the submitting thread's own
 
   std::mutex mutex_;
-  std::condition_variable spaceFree_;    // Submit waits for room
+  std::condition_variable spaceFree_;    // Flush waits for room
   std::condition_variable workQueued_;   // workers wait for jobs
   std::condition_variable resultReady_;  // delivery waits for the oldest result
   std::deque<Slot> slots_;               // jobs from sequence number firstSequence_ on
   std::uint64_t firstSequence_ = 0;      // of slots_.front()
   std::uint64_t nextToClaim_ = 0;        // jobs before it have been taken by a worker
-  bool inputEnded_ = false;              // Finish was called: no more jobs will come
-  bool stopping_ = false;                // start no further job; deliver what was started
-  bool delivering_ = true;               // the sink still takes results
+  std::size_t resultsWaiting_ = 0;       // results stored and not yet taken by the delivery
+  Clock::time_point lastDelivery_ = Clock::now();
+  bool inputEnded_ = false;  // Finish was called: no more jobs will come
+  bool stopping_ = false;    // start no further job; deliver what was started
   std::exception_ptr failure_;
 
+  bool delivering_ = true;  // the sink still takes results; the delivery thread's own
   std::vector<std::thread> workers_;
   std::thread delivery_;
   bool finished_ = false;

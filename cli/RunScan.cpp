@@ -20,24 +20,22 @@ class JobSource {
   JobSource(const ScanOptions& options, OrderedPipeline& pipeline)
       : selection_(options.extensions, options.globs),
         walker_(selection_, options.followLinks),
+        pipeline_(pipeline),
         consume_([&pipeline](ScanJob&& job) { return pipeline.Submit(std::move(job)); }) {}
 
+  // Each named path goes to the workers at once: the next one may be slow to come.
   bool SubmitNamedPath(std::string path) {
-    ScanJob job;
-    if (path == "-") {
-      job.kind = JobKind::ScanStandardInput;
-    } else if (struct stat status{};
-               ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
-      return walker_.Walk(path, consume_);
-    }
-    job.result.path = std::move(path);
-    return consume_(std::move(job));
+    return SubmitPath(std::move(path)) && pipeline_.Flush();
   }
 
+  // Paths from a file go in batches; from standard input each goes at once, as the next one may
+  // be slow to come.
   bool SubmitListedPaths(const std::string& listPath, char separator) {
+    const bool fromStream = listPath == "-";
     try {
-      return ForEachListedPath(listPath, separator,
-                               [this](std::string&& path) { return SubmitNamedPath(path); });
+      return ForEachListedPath(listPath, separator, [this, fromStream](std::string&& path) {
+        return SubmitPath(std::move(path)) && (!fromStream || pipeline_.Flush());
+      });
     } catch (const EInOutError& error) {
       ScanJob job;
       job.kind = JobKind::Settled;
@@ -50,8 +48,21 @@ class JobSource {
   }
 
  private:
+  bool SubmitPath(std::string path) {
+    ScanJob job;
+    if (path == "-") {
+      job.kind = JobKind::ScanStandardInput;
+    } else if (struct stat status{};
+               ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+      return walker_.Walk(path, consume_);
+    }
+    job.result.path = std::move(path);
+    return consume_(std::move(job));
+  }
+
   FileSelection selection_;
   TreeWalker walker_;
+  OrderedPipeline& pipeline_;
   JobConsumer consume_;
 };
 
