@@ -7,7 +7,7 @@
 # Usage: bench/batch/run.sh [--quick]    (--quick: 10,000 small and 4 large files)
 # Environment: VBASCAN (default build/release/cli/vbascan, built when missing), BENCH_ROOT
 # (default /tmp/vbascan-bench; the trees stay there for the next run), RUNS (default 5).
-# Needs: scripts/install-deps.sh --bench (ripgrep, yara, hyperfine, time).
+# Needs: scripts/install-deps.sh --bench (ripgrep, yara, hyperfine, time) and python3.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -25,7 +25,7 @@ if [[ ! -x $vbascan ]]; then
   cmake --build --preset release --target vbascan >/dev/null
 fi
 vbascan=$(realpath "$vbascan")
-for tool in rg yara hyperfine /usr/bin/time; do
+for tool in rg yara hyperfine /usr/bin/time python3; do
   command -v "$tool" >/dev/null || { echo "missing $tool: run scripts/install-deps.sh --bench" >&2; exit 1; }
 done
 
@@ -73,7 +73,7 @@ report() {
   local r="rg -l -a $rgjobs -f $work/pattern.rg $tree"
   local y="yara -r $yarajobs $work/marker.yar $tree"
   # Output goes to /dev/null; the exit status of a search with matches is not 0.
-  hyperfine --style none --warmup 1 --runs "$runs" -i --export-json "$work/times.json" \
+  hyperfine -N --style none --warmup 1 --runs "$runs" -i --export-json "$work/times.json" \
     --command-name vbascan "$v" --command-name rg "$r" --command-name yara "$y" >/dev/null 2>&1
   local tv tr ty
   tv=$(mean_seconds "$work/times.json" 0)
