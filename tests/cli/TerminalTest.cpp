@@ -24,6 +24,18 @@ TEST_F(TerminalTest, ClosedOutputEndsTheRunQuietly) {
   EXPECT_EQ(run.errors, "") << "no error and no summary after the reader left\n" << run.Describe();
 }
 
+TEST_F(TerminalTest, OutputThatCannotBeWrittenIsAFailure) {
+  Write("a.dwg", CleanBytes(10));
+  ProcessRequest request;
+  request.arguments = {"/bin/sh", "-c", std::string{VBASCAN_PATH} + " a.dwg a.dwg >/dev/full"};
+  request.workingFolder = Folder();
+  const ProcessResult run = RunProcess(request);
+  EXPECT_EQ(run.exitStatus, 2) << "a lost result must not look like success\n" << run.Describe();
+  EXPECT_NE(run.errors.find("vbascan: cannot write the results: No space left on device"),
+            std::string::npos)
+      << run.Describe();
+}
+
 // Runs `command` through the shell, with standard error either a pipe or, through script(1), a
 // terminal. The input of vbascan comes from a `sleep`, so the run lasts over a second.
 ProcessResult RunSlowly(const std::filesystem::path& folder, bool onTerminal) {
