@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# The real vbatest under Xvfb, driven with xdotool as a user would: type a path (also a Czech
+# one), press "test", read the verdict from the window's pixels, meet the error box, close.
+# Usage: EndToEnd.sh PATH-TO-VBATEST
+set -euo pipefail
+vbatest=$(realpath "$1")
+source "$(dirname "$0")/XvfbSession.sh"
+StartSession
+
+work=$SESSION_DIR/work
+mkdir -p "$work/výkresy ř"
+# The marker after a few bytes; the other file holds none.
+printf 'AC1018 V\0B\0A\0_\0P\0R\0O\0J\0E\0C\0T' >"$work/makra.dwg"
+printf 'AC1018 no macros here' >"$work/výkresy ř/čistý výkres.dwg"
+cd "$work"
+
+step="start"
+Fail() {
+  echo "FAIL at step '$step': $*" >&2
+  local shot="${TMPDIR:-/tmp}/vbatest-end-to-end-failure.png"
+  import -window root "$shot" 2>/dev/null || true
+  echo "program: $vbatest, folder: $work, display: $DISPLAY, screen: $shot" >&2
+  echo "program output:" >&2
+  cat "$SESSION_DIR/app.log" >&2
+  exit 1
+}
+
+# Client-area positions of the design.
+PathField=(192 22)
+TestButton=(357 52)
+CloseButton=(357 84)
+ResultArea="289x57+8+40"
+Red="#FF0000"
+Green="#008000"
+
+# Waits up to 5 s until the result area shows `expected` (red, green or none).
+ExpectVerdict() {
+  local expected=$1 red green
+  for _ in $(seq 50); do
+    red=$(CountPixels "$window" "$Red" "$ResultArea")
+    green=$(CountPixels "$window" "$Green" "$ResultArea")
+    case $expected in
+      red) ((red > 20 && green == 0)) && return 0 ;;
+      green) ((green > 20 && red == 0)) && return 0 ;;
+      none) ((red == 0 && green == 0)) && return 0 ;;
+    esac
+    sleep 0.1
+  done
+  Fail "expected verdict $expected, found $red red and $green green pixels"
+}
+
+TestPath() {
+  ClickAt "$window" "${PathField[@]}"
+  xdotool key ctrl+a BackSpace
+  TypeText "$1"
+  ClickAt "$window" "${TestButton[@]}"
+}
+
+step="window opens without a verdict"
+StartApp "$vbatest"
+window=$(WaitForWindow "VBA maker v DWG souboru$" --onlyvisible) || Fail "no main window"
+ExpectVerdict none
+
+step="relative path of a file with macros"
+TestPath "makra.dwg"
+ExpectVerdict red
+
+step="Czech path of a file without macros"
+TestPath "$work/výkresy ř/čistý výkres.dwg"
+ExpectVerdict green
+
+step="missing file: error box titled after the program file"
+TestPath "chybí.dwg"
+box=$(WaitForWindow "^vbatest$" --onlyvisible) || Fail "no error box"
+xdotool key --clearmodifiers Return
+WaitForNoWindow "^vbatest$" || Fail "the error box did not close on Enter"
+
+step="the window goes on after the error box"
+TestPath "makra.dwg"
+ExpectVerdict red
+
+step="zavřít ends the program with status 0"
+ClickAt "$window" "${CloseButton[@]}"
+status=$(WaitForExit) || Fail "still running"
+[[ $status == 0 ]] || Fail "exit status $status"
+
+# Without a window manager the requests show as the window's hints; a desktop acts on them.
+step="started maximised"
+StartApp "$vbatest" -maximized
+window=$(WaitForWindow "VBA maker v DWG souboru$" --onlyvisible) || Fail "no main window"
+xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_MAXIMIZED_VERT || Fail "not maximised"
+ClickAt "$window" "${CloseButton[@]}"
+status=$(WaitForExit) || Fail "still running"
+[[ $status == 0 ]] || Fail "exit status $status"
+
+step="started minimised"
+StartApp "$vbatest" -iconic
+window=$(WaitForWindow "VBA maker v DWG souboru$") || Fail "no main window"
+for _ in $(seq 50); do
+  xprop -id "$window" WM_HINTS | grep -q "Iconic State" && break
+  sleep 0.1
+done
+xprop -id "$window" WM_HINTS | grep -q "Iconic State" || Fail "not minimised"
+
+echo "end-to-end: 8 passed, 0 failed"
