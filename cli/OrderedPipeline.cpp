@@ -1,6 +1,7 @@
 #include "cli/OrderedPipeline.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "scan/ScanDrawing.h"
 
@@ -98,8 +99,7 @@ void OrderedPipeline::RunWorker() {
             spaceFree_.notify_all();
             workQueued_.notify_all();
           }
-          slots_[sequence - firstSequence_].result = std::move(result);
-          result.reset();
+          slots_[sequence - firstSequence_].result = std::exchange(result, std::nullopt);
           ++resultsWaiting_;
           if (DeliveryWanted(sequence)) {
             resultReady_.notify_one();
@@ -185,7 +185,7 @@ bool OrderedPipeline::DeliveryDone() const {
   return stopping_ && nextToClaim_ <= firstSequence_;
 }
 
-void OrderedPipeline::Stop(std::exception_ptr failure) {
+void OrderedPipeline::Stop(const std::exception_ptr& failure) {
   const std::lock_guard lock(mutex_);
   if (failure && !failure_) {
     failure_ = failure;

@@ -48,7 +48,7 @@ class OrderedPipeline {
   [[nodiscard]] bool DeliveryWanted(std::uint64_t storedSequence) const;
   // Whether the delivery has nothing more to wait for. Needs mutex_.
   [[nodiscard]] bool DeliveryDone() const;
-  void Stop(std::exception_ptr failure);
+  void Stop(const std::exception_ptr& failure);
 
   ResultSink& sink_;
   bool stopAtFirstMacros_;

@@ -104,6 +104,7 @@ ProcessResult RunProcess(const ProcessRequest& request) {
       ::_exit(126);
     }
     std::vector<char*> argv;
+    argv.reserve(arguments.size() + 1);
     for (const std::string& argument : arguments) {
       argv.push_back(const_cast<char*>(argument.c_str()));
     }
