@@ -158,7 +158,8 @@ std::optional<ScanOptions> ParseCommandLine(int argc, char** argv) {
                "With --files-from: the paths are separated by NUL bytes, not lines")
       ->needs(filesFromOption);
   app.add_option("-j,--jobs", options.jobs,
-                 "Scan N files at a time (default: the number of processors)")
+                 "Scan N files at a time (default: the number of processors); with N above 1 a "
+                 "large file may also be read by several threads")
       ->check(CLI::Range(1U, 1024U))
       ->option_text("N");
   CLI::Option* withOption = app.add_flag("-l,--files-with-macros", filesWithMacros,

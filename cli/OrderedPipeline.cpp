@@ -17,8 +17,10 @@ constexpr auto TickInterval = std::chrono::milliseconds(100);
 
 }  // namespace
 
-OrderedPipeline::OrderedPipeline(unsigned workers, ResultSink& sink, bool stopAtFirstMacros)
+OrderedPipeline::OrderedPipeline(unsigned workers, unsigned stripes, ResultSink& sink,
+                                 bool stopAtFirstMacros)
     : sink_(sink),
+      stripes_(stripes),
       stopAtFirstMacros_(stopAtFirstMacros),
       window_(std::max(SmallestWindow, workers * JobsWaitingPerWorker)) {
   batch_.reserve(SubmitBatch);
@@ -85,7 +87,7 @@ void OrderedPipeline::Finish() {
 
 void OrderedPipeline::RunWorker() {
   try {
-    MarkerScanner scanner;
+    MarkerScanner scanner(MarkerScanner::DefaultBlockSize, stripes_);
     std::optional<FileResult> result;
     std::uint64_t sequence = 0;
     for (;;) {

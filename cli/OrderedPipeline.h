@@ -19,8 +19,9 @@
 
 class OrderedPipeline {
  public:
+  // `stripes`: how many threads each worker may use to read one large file.
   // `stopAtFirstMacros`: once a file with macros is found, no further job is started.
-  OrderedPipeline(unsigned workers, ResultSink& sink, bool stopAtFirstMacros);
+  OrderedPipeline(unsigned workers, unsigned stripes, ResultSink& sink, bool stopAtFirstMacros);
   OrderedPipeline(const OrderedPipeline&) = delete;
   OrderedPipeline& operator=(const OrderedPipeline&) = delete;
   ~OrderedPipeline();
@@ -51,6 +52,7 @@ class OrderedPipeline {
   void Stop(const std::exception_ptr& failure);
 
   ResultSink& sink_;
+  unsigned stripes_;
   bool stopAtFirstMacros_;
   std::size_t window_;
   std::vector<ScanJob> batch_;  // submitted but not yet queued; the submitting thread's own

@@ -10,6 +10,7 @@
 #include "cli/SettledJobs.h"
 #include "cli/TreeWalker.h"
 #include "scan/EInOutError.h"
+#include "scan/ScanDrawing.h"
 
 namespace {
 
@@ -73,7 +74,9 @@ int RunScan(const ScanOptions& options) {
   OutputStream errors(STDERR_FILENO, 0);
   Reporter reporter(options, output, errors);
   {
-    OrderedPipeline pipeline(options.jobs, reporter, options.mode == OutputMode::Quiet);
+    // One job means one thread reading; with more, a large file may be read in stripes.
+    const unsigned stripes = options.jobs == 1 ? 1 : MarkerScanner::DefaultStripes();
+    OrderedPipeline pipeline(options.jobs, stripes, reporter, options.mode == OutputMode::Quiet);
     JobSource source(options, pipeline);
     bool goOn = true;
     for (const std::string& path : options.paths) {
