@@ -38,13 +38,7 @@ class JobSource {
         return SubmitPath(std::move(path)) && (!fromStream || pipeline_.Flush());
       });
     } catch (const EInOutError& error) {
-      ScanJob job;
-      job.kind = JobKind::Settled;
-      job.result.path = listPath;
-      job.result.verdict = Verdict::Error;
-      job.result.errorCode = error.ErrorCode();
-      job.result.message = error.what();
-      return consume_(std::move(job));
+      return consume_(FailedJob(listPath, error));
     }
   }
 

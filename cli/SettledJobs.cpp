@@ -14,8 +14,7 @@ ScanJob SkippedJob(std::string path, std::string reason) {
   return job;
 }
 
-ScanJob FailedJob(std::string path, int errorNumber) {
-  const EInOutError error(os::OpenErrorCode(errorNumber, path));
+ScanJob FailedJob(std::string path, const EInOutError& error) {
   ScanJob job;
   job.kind = JobKind::Settled;
   job.result.path = std::move(path);
@@ -23,4 +22,9 @@ ScanJob FailedJob(std::string path, int errorNumber) {
   job.result.errorCode = error.ErrorCode();
   job.result.message = error.what();
   return job;
+}
+
+ScanJob FailedJobFromErrno(std::string path, int errorNumber) {
+  const int code = os::OpenErrorCode(errorNumber, path);
+  return FailedJob(std::move(path), EInOutError(code));
 }

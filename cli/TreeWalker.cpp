@@ -67,7 +67,8 @@ bool TreeWalker::Walk(const std::string& root, const JobConsumer& consume) {
   branch_.clear();
   struct stat status {};
   if (::stat(root.c_str(), &status) != 0) {
-    return consume(FailedJob(root, errno));
+    const int failure = errno;  // before anything else can change it
+    return consume(FailedJobFromErrno(root, failure));
   }
   if (!OpenFolder(root, "", FolderIdentity{status.st_dev, status.st_ino}, consume)) {
     return false;
@@ -92,14 +93,16 @@ bool TreeWalker::OpenFolder(std::string path, std::string relativePath, FolderId
                             const JobConsumer& consume) {
   const FolderHandle handle{::opendir(path.c_str())};
   if (!handle) {
-    return consume(FailedJob(path, errno));
+    const int failure = errno;  // before anything else can change it
+    return consume(FailedJobFromErrno(path, failure));
   }
   std::vector<Entry> entries;
   for (;;) {
     errno = 0;
     const dirent* record = ::readdir(handle.get());
     if (record == nullptr) {
-      if (errno != 0 && !consume(FailedJob(path, errno))) {
+      if (const int readError = errno;
+          readError != 0 && !consume(FailedJobFromErrno(path, readError))) {
         return false;
       }
       break;
@@ -125,7 +128,8 @@ bool TreeWalker::VisitEntry(const Folder& parent, const Entry& entry, const JobC
   // A folder's identity is needed for loop detection; an unknown type needs a look.
   if (type == DT_UNKNOWN || type == DT_DIR) {
     if (::lstat(path.c_str(), &status) != 0) {
-      return consume(FailedJob(std::move(path), errno));
+      const int failure = errno;  // before anything else can change it
+      return consume(FailedJobFromErrno(std::move(path), failure));
     }
     type = EntryType(status.st_mode);
   }
@@ -141,7 +145,8 @@ bool TreeWalker::VisitEntry(const Folder& parent, const Entry& entry, const JobC
       if (errno == ELOOP) {
         return consume(SkippedJob(std::move(path), LinkLoop));
       }
-      return consume(FailedJob(std::move(path), errno));
+      const int failure = errno;  // before anything else can change it
+      return consume(FailedJobFromErrno(std::move(path), failure));
     }
     type = EntryType(status.st_mode);
   }
