@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <optional>
 
 #include "scan/Marker.h"
@@ -78,6 +79,18 @@ class Form1Test : public QObject {
     // The marker less its last byte.
     WriteFile(noMacros_, QByteArray("AC1018") + MarkerBytes().chopped(1));
 
+    // A box or dialog that no check expected would block the test: close it and fail.
+    unexpectedModal_.clear();
+    modalWatchdog_.setInterval(200);
+    connect(&modalWatchdog_, &QTimer::timeout, this, [this] {
+      if (QWidget* modal = QApplication::activeModalWidget()) {
+        unexpectedModal_ =
+            modal->windowTitle() + QLatin1String(": ") + modal->property("text").toString();
+        modal->close();
+      }
+    });
+    modalWatchdog_.start();
+
     form_ = std::make_unique<TForm1>();
     form_->show();
     QVERIFY(QTest::qWaitForWindowActive(form_.get()));
@@ -86,9 +99,12 @@ class Form1Test : public QObject {
     macrosLabel_ = Find<QLabel>("Label3");
   }
   void cleanup() {
+    modalWatchdog_.stop();
+    modalWatchdog_.disconnect();
     vcl::TErrorBox::SetNextAnswer(nullptr);
     vcl::TOpenDialog::SetNextAnswer(nullptr);
     form_.reset();
+    QVERIFY2(unexpectedModal_.isEmpty(), qPrintable("unexpected box " + unexpectedModal_));
   }
 
   void ControlsSitWhereDesigned_data() {
@@ -416,9 +432,24 @@ class Form1Test : public QObject {
     QVERIFY(macrosLabel_->isVisible());
   }
 
-  void CloseButtonClosesTheWindow() {
-    QTest::mouseClick(Find<QWidget>("Button3"), Qt::LeftButton);
+  // "zavřít", and the window system's close (close box, system menu, keyboard, task bar), close
+  // the window without asking anything.
+  void ClosingEndsTheProgram_data() {
+    QTest::addColumn<bool>("byButton");
+    QTest::newRow("zavřít") << true;
+    QTest::newRow("window system") << false;
+  }
+  void ClosingEndsTheProgram() {
+    QFETCH(bool, byButton);
+    SetPath(macros_);
+    if (byButton) {
+      QTest::mouseClick(Find<QWidget>("Button3"), Qt::LeftButton);
+    } else {
+      QVERIFY(form_->windowHandle()->close());
+    }
+    // The window is gone, which ends the loop (the end-to-end test sees the exit status).
     QVERIFY(!form_->isVisible());
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
   }
 
  private:
@@ -439,6 +470,8 @@ class Form1Test : public QObject {
   }
 
   QTemporaryDir folder_;
+  QTimer modalWatchdog_;
+  QString unexpectedModal_;
   QString macros_;
   QString noMacros_;
   std::unique_ptr<TForm1> form_;
