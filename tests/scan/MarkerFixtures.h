@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -65,4 +66,29 @@ inline std::vector<MarkerFixture> MarkerFixtures() {
       {"the first of two markers", Concat({Ascii("ab"), marker, Ascii("cd"), marker}), 2},
       {"the marker after a long gap", Concat({Bytes(1000, 0x20), marker, Bytes(1000, 0x20)}), 1000},
   };
+}
+
+// Random bytes mixed with the pieces that trouble a search: broken starts, runs of first bytes,
+// near misses; the whole marker is put in at a random place in a quarter of the cases.
+inline Bytes AdversarialBytes(std::mt19937& random, std::size_t maxLength) {
+  static const Bytes pieces[] = {
+      MarkerPrefix(1), MarkerPrefix(2), MarkerPrefix(11), MarkerPrefix(20),
+      {0x56, 0x00},    {0x54},          {0x00},           Concat({MarkerPrefix(20), {0x55}}),
+  };
+  Bytes bytes;
+  const std::size_t length = random() % maxLength;
+  while (bytes.size() < length) {
+    if (random() % 2 == 0) {
+      bytes.push_back(static_cast<unsigned char>(random()));
+    } else {
+      const Bytes& piece = pieces[random() % std::size(pieces)];
+      bytes.insert(bytes.end(), piece.begin(), piece.end());
+    }
+  }
+  if (random() % 4 == 0) {
+    const Bytes marker = MarkerBytes();
+    bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(random() % (bytes.size() + 1)),
+                 marker.begin(), marker.end());
+  }
+  return bytes;
 }

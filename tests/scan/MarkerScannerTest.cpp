@@ -2,8 +2,6 @@
 // growing files and streams.
 #include <gtest/gtest.h>
 
-#include <random>
-
 #include "MarkerFixtures.h"
 #include "scan/ScanDrawing.h"
 #include "tests/support/InOutErrorAssertions.h"
@@ -108,24 +106,8 @@ TEST(MarkerScanner, AFileThatGrowsIsScannedUpToItsSizeAtEachEndTest) {
 
 TEST(MarkerScanner, AgreesWithTheReferenceOnRandomInputsBlockSizesAndStripes) {
   std::mt19937 random(4242);
-  const Bytes pieces[] = {MarkerPrefix(1),  MarkerPrefix(2), MarkerPrefix(11),
-                          MarkerPrefix(20), {0x00},          {0x54}};
   for (int round = 0; round < 2000; ++round) {
-    Bytes bytes;
-    const std::size_t length = random() % 600;
-    while (bytes.size() < length) {
-      if (random() % 2 == 0) {
-        bytes.push_back(static_cast<unsigned char>(random()));
-      } else {
-        const Bytes& piece = pieces[random() % std::size(pieces)];
-        bytes.insert(bytes.end(), piece.begin(), piece.end());
-      }
-    }
-    if (random() % 4 == 0) {
-      const Bytes marker = MarkerBytes();
-      bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(random() % (bytes.size() + 1)),
-                   marker.begin(), marker.end());
-    }
+    const Bytes bytes = AdversarialBytes(random, 600);
     const std::size_t blockSize = 1 + random() % 70;
     const unsigned stripes = 1 + random() % 4;
     const auto kind = random() % 2 == 0 ? MemorySource::Kind::File : MemorySource::Kind::Stream;

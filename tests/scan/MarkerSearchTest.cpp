@@ -2,8 +2,6 @@
 // scan on fixtures, random bytes and inputs built against the search.
 #include <gtest/gtest.h>
 
-#include <random>
-
 #include "MarkerFixtures.h"
 #include "scan/MarkerSearch.h"
 #include "tests/support/ReferenceScan.h"
@@ -38,26 +36,8 @@ TEST_P(EachFinder, FindsTheMarkerAtEveryOffsetOfABufferAndHonoursTheStart) {
 
 TEST_P(EachFinder, AgreesWithTheReferenceOnRandomAndAdversarialBytes) {
   std::mt19937 random(20261218);
-  const Bytes pieces[] = {
-      MarkerBytes(),    MarkerPrefix(1),  MarkerPrefix(2),
-      MarkerPrefix(10), MarkerPrefix(20), {0x56, 0x00},
-      {0x54},           {0x00},           Concat({MarkerPrefix(20), {0x55}}),
-  };
   for (int round = 0; round < 3000; ++round) {
-    Bytes bytes;
-    const std::size_t length = random() % 400;
-    while (bytes.size() < length) {
-      if (random() % 3 == 0) {
-        bytes.push_back(static_cast<unsigned char>(random()));
-      } else {
-        const Bytes& piece = pieces[random() % std::size(pieces)];
-        // Rarely the whole marker, so most buffers stay without one.
-        if (&piece == &pieces[0] && random() % 8 != 0) {
-          continue;
-        }
-        bytes.insert(bytes.end(), piece.begin(), piece.end());
-      }
-    }
+    const Bytes bytes = AdversarialBytes(random, 400);
     const std::size_t from = bytes.empty() ? 0 : random() % (bytes.size() + 1);
     const std::span<const unsigned char> all(bytes);
     std::optional<std::uint64_t> expected = ReferenceMarkerOffset(all.subspan(from));
