@@ -87,11 +87,15 @@ void OrderedPipeline::Finish() {
 
 void OrderedPipeline::RunWorker() {
   try {
-    MarkerScanner scanner(MarkerScanner::DefaultBlockSize, stripes_);
+    // A large file is read in stripes only while no other job waits: with work queued, the
+    // other workers keep the disks and cores busy already.
+    MarkerScanner alone(MarkerScanner::DefaultBlockSize, 1);
+    MarkerScanner striped(MarkerScanner::DefaultBlockSize, stripes_);
     std::optional<FileResult> result;
     std::uint64_t sequence = 0;
     for (;;) {
       ScanJob job;
+      bool othersWaiting = false;
       {
         std::unique_lock lock(mutex_);
         // Store the last result and take the next job under one lock.
@@ -116,8 +120,9 @@ void OrderedPipeline::RunWorker() {
         }
         sequence = nextToClaim_++;
         job = std::move(slots_[sequence - firstSequence_].job);
+        othersWaiting = nextToClaim_ < firstSequence_ + slots_.size();
       }
-      result = RunJob(std::move(job), scanner);
+      result = RunJob(std::move(job), othersWaiting ? alone : striped);
     }
   } catch (...) {
     Stop(std::current_exception());

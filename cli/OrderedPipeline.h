@@ -19,7 +19,8 @@
 
 class OrderedPipeline {
  public:
-  // `stripes`: how many threads each worker may use to read one large file.
+  // `stripes`: how many threads a worker may use to read one large file while no other job
+  // waits.
   // `stopAtFirstMacros`: once a file with macros is found, no further job is started.
   OrderedPipeline(unsigned workers, unsigned stripes, ResultSink& sink, bool stopAtFirstMacros);
   OrderedPipeline(const OrderedPipeline&) = delete;
