@@ -93,7 +93,7 @@ for tree in "$root/small" "$root/large"; do
   check_agreement "$tree"
 done
 # Read every file once so that each tool finds them in the page cache.
-cat "$root"/small/*/* "$root"/large/* >/dev/null
+find "$root" -type f -exec cat {} + >/dev/null
 
 echo "cores: $cores; runs per figure: $runs; times are means, memory is peak resident"
 report "(a) ${small_count} x 20 KiB, default" "$root/small" "" "" "-p $cores"

@@ -37,9 +37,9 @@ TEST_F(TerminalTest, OutputThatCannotBeWrittenIsAFailure) {
 }
 
 // Runs `command` through the shell, with standard error either a pipe or, through script(1), a
-// terminal. The input of vbascan comes from a `sleep`, so the run lasts over a second.
+// terminal. The input of vbascan comes from a `sleep`, so the run lasts two seconds.
 ProcessResult RunSlowly(const std::filesystem::path& folder, bool onTerminal) {
-  const std::string command = std::string{"sleep 1.2 | "} + VBASCAN_PATH + " -";
+  const std::string command = std::string{"sleep 2 | "} + VBASCAN_PATH + " -";
   ProcessRequest request;
   request.workingFolder = folder;
   request.timeout = std::chrono::seconds(30);
