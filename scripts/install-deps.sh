@@ -13,7 +13,7 @@ packages=(
   # window
   qt6-base-dev qt6-translations-l10n fonts-wine libqt6svg6
   # window tests and screenshots
-  xvfb xauth xdotool x11-apps imagemagick
+  xvfb xauth xdotool x11-apps x11-utils imagemagick
   # packaging
   dpkg-dev file
 )

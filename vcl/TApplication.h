@@ -47,8 +47,6 @@ class TApplication {
   void Run();
 
   [[nodiscard]] const QString& Title() const noexcept { return title_; }
-  [[nodiscard]] TForm* MainForm() const noexcept { return mainForm_; }
-  [[nodiscard]] TShowCommand ShowCommand() const noexcept { return showCommand_; }
 
   void SetMessageRule(TMessageRule rule) { messageRule_ = std::move(rule); }
 

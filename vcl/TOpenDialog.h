@@ -32,7 +32,7 @@ class TOpenDialog : public QObject {
   QString Title;
   // Pairs of "description|patterns", patterns separated by ";", e.g. "Drawings|*.DWG|All|*.*".
   QString Filter;
-  QString DefaultExt;  // added to a typed file name that has no extension
+  QString DefaultExt;  // added to a confirmed name without extension when that file exists
   unsigned Options = 0;
   QString FileName;     // the full path of the file last confirmed; the dialog opens on it
   int FilterIndex = 1;  // 1-based entry of Filter; the one last confirmed
@@ -44,13 +44,12 @@ class TOpenDialog : public QObject {
   // The dialog Execute shows, configured from the properties above.
   [[nodiscard]] std::unique_ptr<QFileDialog> CreateDialog(QWidget* parent) const;
 
-  // The name filters as Qt writes them, in the order of Filter.
-  [[nodiscard]] QStringList NameFilters() const;
-
   // Test seam: the next Execute asks `answer` instead of showing the dialog.
   static void SetNextAnswer(TAnswer answer);
 
  private:
+  // The name filters as Qt writes them, in the order of Filter.
+  [[nodiscard]] QStringList NameFilters() const;
   // The 1-based entry of Filter that `selected` names, by description or in full; 1 if none.
   [[nodiscard]] int FilterIndexOf(const QString& selected) const;
 
