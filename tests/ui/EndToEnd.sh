@@ -102,4 +102,11 @@ for _ in $(seq 50); do
 done
 xprop -id "$window" WM_HINTS | grep -q "Iconic State" || Fail "not minimised"
 
-echo "end-to-end: 8 passed, 0 failed"
+step="placed by the starter through Qt's -geometry"
+StopApp
+StartApp "$vbatest" -geometry 450x150+30+40
+window=$(WaitForWindow "VBA maker v DWG souboru$" --onlyvisible) || Fail "no main window"
+geometry=$(xdotool getwindowgeometry "$window" | tr -s ' \n' ' ')
+[[ $geometry == *"Position: 30,40"*"Geometry: 450x150"* ]] || Fail "placed at $geometry"
+
+echo "end-to-end: 9 passed, 0 failed"

@@ -38,6 +38,15 @@ StartApp() {
   APP_PID=$!
 }
 
+# Ends the program started last, whatever its state.
+StopApp() {
+  if [[ -n $APP_PID ]]; then
+    kill "$APP_PID" 2>/dev/null || true
+    wait "$APP_PID" 2>/dev/null || true
+    APP_PID=""
+  fi
+}
+
 # Prints the id of the first window whose title matches the regular expression $1, waiting up
 # to 10 s for it; $2, when given, is an extra xdotool search option (e.g. --onlyvisible).
 WaitForWindow() {
