@@ -69,8 +69,8 @@ void CreateControls(TForm& form, std::span<const TBuiltControl> controls) {
                           : FindComponent<QWidget>(*form.ClientArea(), control.parent);
     QWidget* widget = CreateWidget(control, parent);
     widget->setObjectName(QString::fromUtf8(control.name));
-    if (*control.font) {
-      ApplyFont(*widget, **control.font);
+    if (control.font != nullptr) {
+      ApplyFont(*widget, *control.font);
     }
     widget->setGeometry(control.bounds.left, control.bounds.top, control.bounds.width,
                         control.bounds.height);

@@ -6,6 +6,8 @@
 #include <optional>
 #include <span>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "vcl/Graphics.h"
 #include "vcl/TForm.h"
@@ -71,7 +73,7 @@ struct TBuiltControl {
   const char* text;
   int tabOrder;
   TNotifyEvent event;
-  const std::optional<TFont>* font;
+  const TFont* font;  // nullptr: the form's font
   bool centredInParent;
 };
 
@@ -99,8 +101,8 @@ void CreateComponents(Form& form, const TFormDesign<Form>& design) {
   controls.reserve(design.controls.size());
   for (const TControlDesign<Form>& control : design.controls) {
     controls.push_back({control.kind, control.name, control.parent, control.bounds, control.text,
-                        control.tabOrder, bind(control.event), &control.font,
-                        control.centredInParent});
+                        control.tabOrder, bind(control.event),
+                        control.font ? &*control.font : nullptr, control.centredInParent});
   }
   detail::CreateControls(form, controls);
   detail::CreateDialogs(form, design.dialogs);
