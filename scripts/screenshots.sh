@@ -15,6 +15,7 @@ else
   vbatest=$PWD/build/release/ui/vbatest
 fi
 
+# shellcheck source=tests/ui/XvfbSession.sh
 source tests/ui/XvfbSession.sh
 StartSession
 work=$SESSION_DIR/výkresy

@@ -4,6 +4,7 @@
 # Usage: EndToEnd.sh PATH-TO-VBATEST
 set -euo pipefail
 vbatest=$(realpath "$1")
+# shellcheck source=tests/ui/XvfbSession.sh
 source "$(dirname "$0")/XvfbSession.sh"
 StartSession
 
@@ -71,7 +72,7 @@ ExpectVerdict green
 
 step="missing file: error box titled after the program file"
 TestPath "chybí.dwg"
-box=$(WaitForWindow "^vbatest$" --onlyvisible) || Fail "no error box"
+WaitForWindow "^vbatest$" --onlyvisible >/dev/null || Fail "no error box"
 xdotool key --clearmodifiers Return
 WaitForNoWindow "^vbatest$" || Fail "the error box did not close on Enter"
 

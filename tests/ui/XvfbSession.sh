@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # A private X display for driving the real vbatest as a user would; sourced by the end-to-end
 # test and the screenshot script. Every wait is bounded, and everything started is stopped on exit.
 
@@ -29,7 +30,8 @@ StartSession() {
     cat "$SESSION_DIR/xvfb.log" >&2
     return 1
   fi
-  export DISPLAY=":$(tr -d '\n' <"$SESSION_DIR/display")"
+  DISPLAY=":$(tr -d '\n' <"$SESSION_DIR/display")"
+  export DISPLAY
 }
 
 # Starts the program with the given arguments; its output goes to $SESSION_DIR/app.log.
@@ -48,11 +50,11 @@ StopApp() {
 }
 
 # Prints the id of the first window whose title matches the regular expression $1, waiting up
-# to 10 s for it; $2, when given, is an extra xdotool search option (e.g. --onlyvisible).
+# to 10 s for it; further arguments are xdotool search options (e.g. --onlyvisible).
 WaitForWindow() {
-  local found
+  local found options=("${@:2}")
   for _ in $(seq 100); do
-    found=$(xdotool search ${2:-} --name "$1" 2>/dev/null | head -n 1)
+    found=$(xdotool search "${options[@]}" --name "$1" 2>/dev/null | head -n 1)
     if [[ -n $found ]]; then
       echo "$found"
       return 0
