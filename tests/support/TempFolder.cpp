@@ -22,7 +22,7 @@ TempFolder::~TempFolder() {
 
 std::filesystem::path TempFolder::Write(const std::string& name,
                                         std::span<const unsigned char> bytes) const {
-  const auto file = path_ / name;
+  auto file = path_ / name;
   std::ofstream out(file, std::ios::binary);
   out.write(reinterpret_cast<const char*>(bytes.data()),
             static_cast<std::streamsize>(bytes.size()));
