@@ -10,6 +10,7 @@ namespace {
 constexpr std::size_t JobsWaitingPerWorker = 64;
 constexpr std::size_t SmallestWindow = 256;
 constexpr std::size_t SubmitBatch = 32;
+constexpr std::uint64_t ClaimedAtOnce = 16;
 // The delivery is woken for this many results at a time, or when a result has waited this long.
 constexpr std::size_t DeliveryBatch = 64;
 constexpr auto DeliveryDelay = std::chrono::milliseconds(20);
@@ -20,6 +21,7 @@ constexpr auto TickInterval = std::chrono::milliseconds(100);
 OrderedPipeline::OrderedPipeline(unsigned workers, unsigned stripes, ResultSink& sink,
                                  bool stopAtFirstMacros)
     : sink_(sink),
+      workerCount_(workers),
       stripes_(stripes),
       stopAtFirstMacros_(stopAtFirstMacros),
       window_(std::max(SmallestWindow, workers * JobsWaitingPerWorker)) {
@@ -58,10 +60,14 @@ bool OrderedPipeline::Flush() {
       batch_.clear();
       return false;
     }
-    for (; queued < batch_.size() && slots_.size() < window_; ++queued) {
-      slots_.push_back(Slot{std::move(batch_[queued]), std::nullopt});
+    std::size_t added = 0;
+    for (; queued < batch_.size() && slots_.size() < window_; ++queued, ++added) {
+      slots_.push_back(Slot{std::move(batch_[queued]), std::nullopt, false});
     }
-    workQueued_.notify_all();
+    // Wake only as many idle workers as there are new jobs.
+    for (std::size_t woken = 0; woken < std::min(added, idleWorkers_); ++woken) {
+      workQueued_.notify_one();
+    }
   }
   batch_.clear();
   return !stopping_;
@@ -91,47 +97,78 @@ void OrderedPipeline::RunWorker() {
     // other workers keep the disks and cores busy already.
     MarkerScanner alone(MarkerScanner::DefaultBlockSize, 1);
     MarkerScanner striped(MarkerScanner::DefaultBlockSize, stripes_);
-    std::optional<FileResult> result;
-    std::uint64_t sequence = 0;
+    std::vector<ScanJob> jobs;
+    std::vector<std::optional<FileResult>> results;  // none for a job left undone
+    std::uint64_t firstClaimed = 0;
+    bool othersWaiting = false;
     for (;;) {
-      ScanJob job;
-      bool othersWaiting = false;
       {
         std::unique_lock lock(mutex_);
-        // Store the last result and take the next job under one lock.
-        if (result) {
-          if (stopAtFirstMacros_ && result->verdict == Verdict::Macros) {
-            stopping_ = true;
-            spaceFree_.notify_all();
-            workQueued_.notify_all();
-          }
-          slots_[sequence - firstSequence_].result = std::exchange(result, std::nullopt);
-          ++resultsWaiting_;
-          if (DeliveryWanted(sequence)) {
-            resultReady_.notify_one();
-          }
+        // Store the last results and take the next jobs under one lock.
+        if (!results.empty()) {
+          StoreResults(firstClaimed, results);
+          results.clear();
         }
+        ++idleWorkers_;
         workQueued_.wait(lock, [this] {
           return stopping_ || inputEnded_ || nextToClaim_ < firstSequence_ + slots_.size();
         });
-        if (stopping_ || nextToClaim_ == firstSequence_ + slots_.size()) {
+        --idleWorkers_;
+        const std::uint64_t queued = firstSequence_ + slots_.size() - nextToClaim_;
+        if (stopping_ || queued == 0) {
           resultReady_.notify_one();
           return;  // nothing more to start
         }
-        sequence = nextToClaim_++;
-        job = std::move(slots_[sequence - firstSequence_].job);
+        // Several small jobs at a time when many wait, so that the lock is seldom taken.
+        const std::uint64_t claim =
+            std::clamp<std::uint64_t>(queued / (2 * workerCount_ + 1), 1, ClaimedAtOnce);
+        firstClaimed = nextToClaim_;
+        nextToClaim_ += claim;
+        for (std::uint64_t sequence = firstClaimed; sequence < nextToClaim_; ++sequence) {
+          jobs.push_back(std::move(slots_[sequence - firstSequence_].job));
+        }
         othersWaiting = nextToClaim_ < firstSequence_ + slots_.size();
       }
-      result = RunJob(std::move(job), othersWaiting ? alone : striped);
+      bool stopHere = false;
+      for (std::size_t index = 0; index < jobs.size(); ++index) {
+        if (stopHere) {
+          results.emplace_back(std::nullopt);  // not started after macros were found
+          continue;
+        }
+        const bool lastOfAll = index + 1 == jobs.size() && !othersWaiting;
+        results.emplace_back(RunJob(std::move(jobs[index]), lastOfAll ? striped : alone));
+        stopHere = stopAtFirstMacros_ && results.back()->verdict == Verdict::Macros;
+      }
+      jobs.clear();
     }
   } catch (...) {
     Stop(std::current_exception());
   }
 }
 
-bool OrderedPipeline::DeliveryWanted(std::uint64_t storedSequence) const {
-  if (resultsWaiting_ % DeliveryBatch == 0 || stopping_) {
-    return true;
+void OrderedPipeline::StoreResults(std::uint64_t fromSequence,
+                                   std::vector<std::optional<FileResult>>& results) {
+  bool macros = false;
+  for (std::size_t index = 0; index < results.size(); ++index) {
+    Slot& slot = slots_[fromSequence + index - firstSequence_];
+    macros = macros || (results[index] && results[index]->verdict == Verdict::Macros);
+    slot.result = std::move(results[index]);
+    slot.done = true;
+  }
+  resultsWaiting_ += results.size();
+  if (stopAtFirstMacros_ && macros) {
+    stopping_ = true;
+    spaceFree_.notify_all();
+    workQueued_.notify_all();
+  }
+  if (DeliveryWanted(fromSequence, results.size())) {
+    resultReady_.notify_one();
+  }
+}
+
+bool OrderedPipeline::DeliveryWanted(std::uint64_t storedSequence, std::size_t stored) const {
+  if (resultsWaiting_ % DeliveryBatch < stored || stopping_) {
+    return true;  // another DeliveryBatch results are waiting
   }
   if (storedSequence != firstSequence_) {
     return false;  // the delivery could not take it yet
@@ -147,22 +184,25 @@ void OrderedPipeline::RunDelivery() {
       bool done = false;
       {
         std::unique_lock lock(mutex_);
-        if (slots_.empty() || !slots_.front().result) {
+        if (slots_.empty() || !slots_.front().done) {
           resultReady_.wait_for(lock, TickInterval, [this] {
-            return (!slots_.empty() && slots_.front().result) || DeliveryDone();
+            return (!slots_.empty() && slots_.front().done) || DeliveryDone();
           });
         }
-        while (!slots_.empty() && slots_.front().result) {
-          ready.push_back(std::move(*slots_.front().result));
+        std::size_t taken = 0;
+        for (; !slots_.empty() && slots_.front().done; ++taken) {
+          if (slots_.front().result) {
+            ready.push_back(std::move(*slots_.front().result));
+          }
           slots_.pop_front();
           ++firstSequence_;
         }
-        resultsWaiting_ -= ready.size();
-        if (!ready.empty()) {
+        resultsWaiting_ -= taken;
+        if (taken > 0) {
           lastDelivery_ = Clock::now();
           spaceFree_.notify_all();
         }
-        done = ready.empty() && DeliveryDone();
+        done = taken == 0 && DeliveryDone();
       }
       for (FileResult& result : ready) {
         if (delivering_ && !sink_.Accept(std::move(result))) {

@@ -41,18 +41,22 @@ class OrderedPipeline {
   using Clock = std::chrono::steady_clock;
   struct Slot {
     ScanJob job;
-    std::optional<FileResult> result;
+    std::optional<FileResult> result;  // none for a job left undone when the run stopped
+    bool done = false;
   };
 
   void RunWorker();
   void RunDelivery();
-  // Whether a just-stored result should wake the delivery. Needs mutex_.
-  [[nodiscard]] bool DeliveryWanted(std::uint64_t storedSequence) const;
+  // Puts the results of jobs claimed together into their slots. Needs mutex_.
+  void StoreResults(std::uint64_t fromSequence, std::vector<std::optional<FileResult>>& results);
+  // Whether results just stored from `storedSequence` on should wake the delivery. Needs mutex_.
+  [[nodiscard]] bool DeliveryWanted(std::uint64_t storedSequence, std::size_t stored) const;
   // Whether the delivery has nothing more to wait for. Needs mutex_.
   [[nodiscard]] bool DeliveryDone() const;
   void Stop(const std::exception_ptr& failure);
 
   ResultSink& sink_;
+  std::uint64_t workerCount_;
   unsigned stripes_;
   bool stopAtFirstMacros_;
   std::size_t window_;
@@ -66,6 +70,7 @@ class OrderedPipeline {
   std::uint64_t firstSequence_ = 0;      // of slots_.front()
   std::uint64_t nextToClaim_ = 0;        // jobs before it have been taken by a worker
   std::size_t resultsWaiting_ = 0;       // results stored and not yet taken by the delivery
+  std::size_t idleWorkers_ = 0;          // workers waiting for a job
   Clock::time_point lastDelivery_ = Clock::now();
   bool inputEnded_ = false;  // Finish was called: no more jobs will come
   bool stopping_ = false;    // start no further job; deliver what was started
