@@ -13,6 +13,7 @@ FileSelection::FileSelection(std::vector<std::string> extensions,
     const bool excludes = !glob.empty() && glob.front() == '!';
     std::string text = excludes ? glob.substr(1) : glob;
     const bool matchesPath = text.find('/') != std::string::npos;
+    needsRelativePath_ = needsRelativePath_ || matchesPath;
     (excludes ? excluding_ : including_).push_back(Pattern{std::move(text), matchesPath});
   }
 }
@@ -48,8 +49,12 @@ bool FileSelection::HasExtension(std::string_view name) const {
   if (dot == std::string_view::npos || dot == 0) {
     return false;
   }
-  std::string extension{name.substr(dot + 1)};
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return std::find(extensions_.begin(), extensions_.end(), extension) != extensions_.end();
+  const std::string_view extension = name.substr(dot + 1);
+  const auto sameLetters = [](char left, char right) {
+    return std::tolower(static_cast<unsigned char>(left)) == static_cast<unsigned char>(right);
+  };
+  return std::any_of(extensions_.begin(), extensions_.end(), [&](const std::string& wanted) {
+    return extension.size() == wanted.size() &&
+           std::equal(extension.begin(), extension.end(), wanted.begin(), sameLetters);
+  });
 }

@@ -12,6 +12,8 @@ class FileSelection {
 
   // Whether any selection was asked for at all.
   [[nodiscard]] bool Selects() const;
+  // Whether a pattern is matched against the path below the folder named, not the name alone.
+  [[nodiscard]] bool NeedsRelativePath() const { return needsRelativePath_; }
   // Whether a file met in a walk is scanned. `relativePath` is its path below the folder named.
   [[nodiscard]] bool TakesFile(std::string_view name, std::string_view relativePath) const;
   // Whether a folder met in a walk is entered (only "!PATTERN" globs leave folders out).
@@ -29,4 +31,5 @@ class FileSelection {
   std::vector<std::string> extensions_;
   std::vector<Pattern> including_;
   std::vector<Pattern> excluding_;
+  bool needsRelativePath_ = false;
 };

@@ -80,9 +80,7 @@ bool TreeWalker::Walk(const std::string& root, const JobConsumer& consume) {
       continue;
     }
     const Entry entry = std::move(folder.entries[folder.next++]);
-    // A copy, since visiting may open a folder below and so move the branch in memory.
-    const Folder parent{folder.path, folder.relativePath, folder.identity, {}, 0};
-    if (!VisitEntry(parent, entry, consume)) {
+    if (!VisitEntry(branch_.size() - 1, entry, consume)) {
       return false;
     }
   }
@@ -119,9 +117,14 @@ bool TreeWalker::OpenFolder(std::string path, std::string relativePath, FolderId
   return true;
 }
 
-bool TreeWalker::VisitEntry(const Folder& parent, const Entry& entry, const JobConsumer& consume) {
+bool TreeWalker::VisitEntry(std::size_t parentIndex, const Entry& entry,
+                            const JobConsumer& consume) {
+  // The parent is read here only: opening a folder below may move the branch in memory.
+  const Folder& parent = branch_[parentIndex];
   std::string path = ChildPath(parent.path, entry.name);
-  std::string relativePath = ChildRelativePath(parent.relativePath, entry.name);
+  std::string relativePath = selection_.NeedsRelativePath()
+                                 ? ChildRelativePath(parent.relativePath, entry.name)
+                                 : std::string{};
   unsigned char type = entry.type;
   struct stat status {};
 

@@ -36,7 +36,7 @@ class TreeWalker {
   };
   struct Folder {
     std::string path;          // as it is printed: the root as given, then "/" and the names
-    std::string relativePath;  // below the root, for --glob
+    std::string relativePath;  // below the root, for a --glob with "/"; else empty
     FolderIdentity identity;
     std::vector<Entry> entries;
     std::size_t next = 0;
@@ -45,7 +45,7 @@ class TreeWalker {
   // Reads and sorts the entries of a folder; a failure becomes a settled error job.
   bool OpenFolder(std::string path, std::string relativePath, FolderIdentity identity,
                   const JobConsumer& consume);
-  bool VisitEntry(const Folder& parent, const Entry& entry, const JobConsumer& consume);
+  bool VisitEntry(std::size_t parentIndex, const Entry& entry, const JobConsumer& consume);
   bool OnAncestorBranch(const FolderIdentity& identity) const;
 
   const FileSelection& selection_;
