@@ -84,7 +84,8 @@ ProcessResult RunProcess(const ProcessRequest& request) {
   ProcessResult result;
   result.command = "cd " + Quoted(request.workingFolder.string()) + " &&";
   for (const std::string& argument : arguments) {
-    result.command += " " + Quoted(argument);
+    result.command += ' ';
+    result.command += Quoted(argument);
   }
 
   Pipe input;
