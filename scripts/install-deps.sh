@@ -18,7 +18,7 @@ packages=(
   dpkg-dev file
 )
 if [[ ${1:-} == --bench ]]; then
-  packages+=(ripgrep yara hyperfine time)
+  packages+=(ripgrep yara hyperfine time python3)
 fi
 
 missing=()

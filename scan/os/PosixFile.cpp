@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "ByteSource.h"
 #include "PosixErrors.h"
@@ -12,6 +13,8 @@
 
 namespace os {
 namespace {
+
+constexpr std::uint64_t LargeFileSize = std::uint64_t{1} << 20;
 
 // Calls `call` again while it fails with EINTR.
 template <typename Call>
@@ -24,6 +27,11 @@ auto RetryOnInterrupt(Call call) {
   }
 }
 
+// The size the end test takes: pipes and devices report none of their own and count as empty.
+std::uint64_t SizeOf(const struct stat& status) {
+  return S_ISREG(status.st_mode) ? static_cast<std::uint64_t>(status.st_size) : 0;
+}
+
 class OpenFile final : public ByteSource {
  public:
   explicit OpenFile(int descriptor) : descriptor_(descriptor) {}
@@ -32,13 +40,18 @@ class OpenFile final : public ByteSource {
   OpenFile(const OpenFile&) = delete;
   OpenFile& operator=(const OpenFile&) = delete;
 
+  // The size asked right after the open serves the first end test, which comes next.
+  void TakeSizeForFirstEndTest(std::uint64_t size) { sizeAtOpen_ = size; }
+
   std::optional<std::uint64_t> CurrentSize() override {
+    if (sizeAtOpen_) {
+      return std::exchange(sizeAtOpen_, std::nullopt);
+    }
     struct stat status {};
     if (::fstat(descriptor_, &status) != 0) {
       throw EInOutError(ReadErrorCode(errno));
     }
-    // Pipes and devices report no size of their own: the end test takes them as empty.
-    return S_ISREG(status.st_mode) ? static_cast<std::uint64_t>(status.st_size) : 0;
+    return SizeOf(status);
   }
 
   // Fills `into` unless the file ends first; a short count means the end of the file.
@@ -64,6 +77,7 @@ class OpenFile final : public ByteSource {
 
  private:
   int descriptor_;
+  std::optional<std::uint64_t> sizeAtOpen_;
 };
 
 class StandardInputStream final : public ByteSource {
@@ -104,7 +118,7 @@ int OpenDescriptor(const std::string& path) {
 }  // namespace
 
 std::unique_ptr<ByteSource> OpenReadOnly(const std::string& path) {
-  auto file = std::make_unique<OpenFile>(OpenDescriptor(path));
+  auto file = std::make_unique<OpenFile>(OpenDescriptor(path));  // closed on every way out
   struct stat status {};
   if (::fstat(file->Descriptor(), &status) != 0) {
     throw EInOutError(ReadErrorCode(errno));
@@ -113,7 +127,11 @@ std::unique_ptr<ByteSource> OpenReadOnly(const std::string& path) {
   if (S_ISDIR(status.st_mode)) {
     throw EInOutError(FileAccessDenied);
   }
-  ::posix_fadvise(file->Descriptor(), 0, 0, POSIX_FADV_SEQUENTIAL);
+  // A large file not yet in memory is read faster with the kernel reading further ahead.
+  if (SizeOf(status) >= LargeFileSize) {
+    ::posix_fadvise(file->Descriptor(), 0, 0, POSIX_FADV_SEQUENTIAL);
+  }
+  file->TakeSizeForFirstEndTest(SizeOf(status));
   return file;
 }
 

@@ -90,7 +90,7 @@ class DispatchTest : public QObject {
 
   void MessageRuleShapesTheText() {
     vcl::Application().SetMessageRule(
-        [](std::string_view message) { return "<" + std::string(message) + ">"; });
+        [](std::string_view message) { return std::string("<").append(message).append(">"); });
     button_->OnClick = [](vcl::TObject*) { throw std::runtime_error("I/O error 32"); };
     QString text;
     vcl::TErrorBox::SetNextAnswer([&](QMessageBox& box) {
