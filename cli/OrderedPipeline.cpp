@@ -27,9 +27,6 @@ OrderedPipeline::OrderedPipeline(unsigned workers, unsigned stripes, ResultSink&
       window_(std::max(SmallestWindow, workers * JobsWaitingPerWorker)) {
   batch_.reserve(SubmitBatch);
   delivery_ = std::thread([this] { RunDelivery(); });
-  for (unsigned index = 0; index < workers; ++index) {
-    workers_.emplace_back([this] { RunWorker(); });
-  }
 }
 
 OrderedPipeline::~OrderedPipeline() {
@@ -64,9 +61,14 @@ bool OrderedPipeline::Flush() {
     for (; queued < batch_.size() && slots_.size() < window_; ++queued, ++added) {
       slots_.push_back(Slot{std::move(batch_[queued]), std::nullopt, false});
     }
-    // Wake only as many idle workers as there are new jobs.
+    // Wake only as many idle workers as there are new jobs, and start workers only while jobs
+    // outnumber them, so that a run over one file starts one.
     for (std::size_t woken = 0; woken < std::min(added, idleWorkers_); ++woken) {
       workQueued_.notify_one();
+    }
+    for (std::size_t wanted = added - std::min(added, idleWorkers_);
+         wanted > 0 && workers_.size() < workerCount_; --wanted) {
+      workers_.emplace_back([this] { RunWorker(); });
     }
   }
   batch_.clear();

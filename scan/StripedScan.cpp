@@ -42,48 +42,55 @@ StripedScanResult ScanStriped(os::ByteSource& file, std::uint64_t size, std::siz
   std::atomic<std::uint64_t> firstEvent{NoBlock};
   std::vector<StripeOutcome> outcomes(stripes);
 
-  const auto scanStripe = [&](std::size_t stripe) {
+  // Scans one block of a stripe; returns whether it met a marker or a failure.
+  const auto scanBlock = [&](std::size_t stripe, std::uint64_t block) {
     StripeOutcome& outcome = outcomes[stripe];
     const AlignedBlock& buffer = buffers[stripe];
-    for (std::uint64_t block = stripe; block < blockCount && block < firstEvent.load();
-         block += stripes) {
-      const std::uint64_t start = block * blockSize;
-      const auto wanted =
-          static_cast<std::size_t>(std::min<std::uint64_t>(blockSize + Overlap, size - start));
-      try {
-        const std::size_t got = file.ReadAt(start, std::span(buffer.Data(), wanted));
-        outcome.bytesRead += got;
-        if (got < wanted) {
-          throw EInOutError(ReadBeyondEndOfFile);  // the file shrank under the scan
-        }
-        // Only a marker that starts in this block is this block's; the next one finds the rest.
-        const std::size_t found = FindMarker(std::span<const unsigned char>(buffer.Data(), got));
-        if (found == NoMarker || found >= blockSize) {
-          continue;
-        }
-        outcome.markerOffset = start + found;
-      } catch (...) {
-        outcome.failure = std::current_exception();
+    const std::uint64_t start = block * blockSize;
+    const auto wanted =
+        static_cast<std::size_t>(std::min<std::uint64_t>(blockSize + Overlap, size - start));
+    try {
+      const std::size_t got = file.ReadAt(start, std::span(buffer.Data(), wanted));
+      outcome.bytesRead += got;
+      if (got < wanted) {
+        throw EInOutError(ReadBeyondEndOfFile);  // the file shrank under the scan
       }
-      outcome.block = block;
-      LowerTo(firstEvent, block);
-      return;
+      // Only a marker that starts in this block is this block's; the next one finds the rest.
+      const std::size_t found = FindMarker(std::span<const unsigned char>(buffer.Data(), got));
+      if (found == NoMarker || found >= blockSize) {
+        return false;
+      }
+      outcome.markerOffset = start + found;
+    } catch (...) {
+      outcome.failure = std::current_exception();
+    }
+    outcome.block = block;
+    LowerTo(firstEvent, block);
+    return true;
+  };
+  const auto scanStripe = [&](std::size_t stripe, std::uint64_t firstBlock) {
+    for (std::uint64_t block = firstBlock; block < blockCount && block < firstEvent.load();
+         block += stripes) {
+      if (scanBlock(stripe, block)) {
+        return;
+      }
     }
   };
 
-  {
+  // The first block comes before any thread starts: a marker near the start needs none.
+  if (!scanBlock(0, 0)) {
     std::vector<std::jthread> threads;
     std::size_t started = 1;
     try {
       for (; started < stripes; ++started) {
-        threads.emplace_back(scanStripe, started);
+        threads.emplace_back(scanStripe, started, started);
       }
     } catch (const std::system_error&) {
       // No thread to be had: the stripes that did not start are scanned here after the first.
     }
-    scanStripe(0);
+    scanStripe(0, stripes);
     for (std::size_t stripe = started; stripe < stripes; ++stripe) {
-      scanStripe(stripe);
+      scanStripe(stripe, stripe);
     }
   }
 
