@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs the engine's fuzz target for the given number of seconds (default 60) on all cores, starting
+# Runs the engine's fuzz target for the given number of seconds (default 60), starting
 # from a small seed corpus made here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
