@@ -6,10 +6,11 @@ XVFB_PID=""
 APP_PID=""
 SESSION_DIR=""
 
+# Runs on exit, also after a failure under `set -e`: no step may end it early.
 StopSession() {
-  [[ -n $APP_PID ]] && kill "$APP_PID" 2>/dev/null
-  [[ -n $XVFB_PID ]] && kill "$XVFB_PID" 2>/dev/null
-  [[ -n $SESSION_DIR ]] && rm -rf "$SESSION_DIR"
+  if [[ -n $APP_PID ]]; then kill "$APP_PID" 2>/dev/null || true; fi
+  if [[ -n $XVFB_PID ]]; then kill "$XVFB_PID" 2>/dev/null || true; fi
+  if [[ -n $SESSION_DIR ]]; then rm -rf "$SESSION_DIR"; fi
   APP_PID=""
   XVFB_PID=""
 }
@@ -34,10 +35,26 @@ StartSession() {
   export DISPLAY
 }
 
-# Starts the program with the given arguments; its output goes to $SESSION_DIR/app.log.
+# Starts the program with the given arguments and waits up to 10 s until it has a window; its
+# output goes to $SESSION_DIR/app.log. Now and then a client here fails to connect to the fresh
+# display; such a start is tried again, at most three times, and said on standard error.
 StartApp() {
-  "$@" >"$SESSION_DIR/app.log" 2>&1 &
-  APP_PID=$!
+  local attempt
+  for attempt in 1 2 3; do
+    "$@" >"$SESSION_DIR/app.log" 2>&1 &
+    APP_PID=$!
+    for _ in $(seq 100); do
+      xdotool search --pid "$APP_PID" >/dev/null 2>&1 && return 0
+      kill -0 "$APP_PID" 2>/dev/null || break
+      sleep 0.1
+    done
+    if kill -0 "$APP_PID" 2>/dev/null ||
+      ! grep -q "could not connect to display" "$SESSION_DIR/app.log"; then
+      return 0  # the steps that follow report what is wrong
+    fi
+    wait "$APP_PID" 2>/dev/null || true
+    echo "start $attempt of $*: the program could not connect to the display; trying again" >&2
+  done
 }
 
 # Ends the program started last, whatever its state.
