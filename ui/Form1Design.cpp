@@ -9,9 +9,9 @@ namespace {
 using vcl::TComponentKind;
 using Control = vcl::TControlDesign<TForm1>;
 
-const vcl::TFont WindowFont{QStringLiteral("MS Sans Serif"), 11, vcl::clWindowText};
-const vcl::TFont NoMacrosFont{QStringLiteral("MS Sans Serif"), 16, vcl::clGreen};
-const vcl::TFont MacrosFont{QStringLiteral("MS Sans Serif"), 16, vcl::clRed};
+const vcl::TFont WindowFont{"MS Sans Serif", -11, vcl::clWindowText};
+const vcl::TFont NoMacrosFont{"MS Sans Serif", -16, vcl::clGreen};
+const vcl::TFont MacrosFont{"MS Sans Serif", -16, vcl::clRed};
 
 // In the order of creation; Label3 lies above Label2 on the same line.
 const std::array<Control, 8> Controls{{

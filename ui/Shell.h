@@ -3,6 +3,6 @@
 
 #include "vcl/TApplication.h"
 
-// Qt's texts in the user's language, the fonts, the icon, and the error box's full-stop rule,
-// which the command-line tool shares.
+// The platform's texts in the user's language, the fonts, the icon, and the error box's
+// full-stop rule, which the command-line tool shares.
 void ConfigureApplication(vcl::TApplication& application);

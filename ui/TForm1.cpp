@@ -1,8 +1,6 @@
 // The window's handlers.
 #include "ui/TForm1.h"
 
-#include <QFile>
-
 #include "scan/ScanDrawing.h"
 #include "ui/Form1Design.h"
 #include "vcl/TFormDesign.h"
@@ -10,7 +8,7 @@
 
 TForm1* Form1 = nullptr;
 
-TForm1::TForm1(QWidget* parent) : vcl::TForm(parent) {
+TForm1::TForm1() {
   vcl::CreateComponents(*this, Form1Design());
   Label1 = vcl::FindComponent<vcl::TLabel>(*this, "Label1");
   Edit1 = vcl::FindComponent<vcl::TEdit>(*this, "Edit1");
@@ -25,34 +23,33 @@ TForm1::TForm1(QWidget* parent) : vcl::TForm(parent) {
 
 void TForm1::FormActivate(vcl::TObject* /*sender*/) {
   HideVerdicts();
-  Edit1->clear();
+  Edit1->SetText("");
 }
 
 void TForm1::Edit1Change(vcl::TObject* /*sender*/) { HideVerdicts(); }
 
 void TForm1::Button1Click(vcl::TObject* /*sender*/) {
   if (OpenDialog1->Execute()) {
-    Edit1->setText(OpenDialog1->FileName);
+    Edit1->SetText(OpenDialog1->FileName);
   }
   HideVerdicts();
 }
 
 void TForm1::Button2Click(vcl::TObject* /*sender*/) {
-  const QString path = Edit1->text();
-  if (path.isEmpty()) {
+  // The path goes on exactly as typed, UTF-8 as the engine takes it.
+  const std::string path = Edit1->Text();
+  if (path.empty()) {
     return;
   }
   const vcl::TCursorGuard hourGlass(vcl::crHourGlass);
-  // The path goes on exactly as typed, in the file system's encoding.
-  const ScanOutcome outcome = ScanDrawing(QFile::encodeName(path).toStdString());
-  const bool found = outcome == ScanOutcome::MarkerFound;
-  Label3->setVisible(found);
-  Label2->setVisible(!found);
+  const bool found = ScanDrawing(path) == ScanOutcome::MarkerFound;
+  Label3->SetVisible(found);
+  Label2->SetVisible(!found);
 }
 
 void TForm1::Button3Click(vcl::TObject* /*sender*/) { Close(); }
 
 void TForm1::HideVerdicts() {
-  Label2->hide();
-  Label3->hide();
+  Label2->Hide();
+  Label3->Hide();
 }

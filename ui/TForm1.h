@@ -10,10 +10,8 @@
 #include "vcl/TOpenDialog.h"
 
 class TForm1 : public vcl::TForm {
-  Q_OBJECT
-
  public:
-  explicit TForm1(QWidget* parent = nullptr);
+  TForm1();
 
   // The components, created from the design (Form1Design.cpp) and owned by the window.
   vcl::TLabel* Label1;

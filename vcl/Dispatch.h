@@ -1,8 +1,9 @@
-// The one place where event handlers are called. Qt forbids an exception to unwind through its
-// frames, so a failure that leaves a handler is caught here and shown by the application object.
+// The one place where event handlers are called. No exception may unwind through a toolkit's or
+// the system's frames, so a failure that leaves a handler is caught here and shown by the
+// application object.
 #pragma once
 
-#include "vcl/TNotifyEvent.h"
+#include "vcl/TObject.h"
 
 namespace vcl {
 

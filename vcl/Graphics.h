@@ -1,14 +1,11 @@
-// Colours and fonts as the window's design names them, resolved onto Qt's palette and fonts.
+// Colours, fonts and rectangles as the window's design names them.
 #pragma once
 
-#include <QColor>
-#include <QString>
-
-class QWidget;
+#include <string>
 
 namespace vcl {
 
-// A design colour. The system colours follow the desktop's palette; the others are fixed.
+// A design colour. The system colours follow the desktop; the others are fixed.
 enum TColor {
   clBtnFace,     // the face of a push button
   clWindowText,  // text on a window's background
@@ -16,21 +13,22 @@ enum TColor {
   clRed,         // red 255, green 0, blue 0
 };
 
-// The colour that `color` stands for on this desktop.
-QColor ResolveColor(TColor color);
-
-// A font as designed: a family by name, its character height in pixels and its colour.
+// A font as designed: a family by name, a height and a colour. A negative height is the
+// character height in pixels at 96 pixels per inch (-11: 11 pixels), as the system fonts count.
 struct TFont {
-  QString name;
-  int pixelHeight;
+  std::string name;
+  int height;
   TColor color;
 };
 
-// Gives `widget` the font's family and pixel size, and its text the font's colour. A family
-// without that size gives way to the desktop's sans-serif font at that size.
-void ApplyFont(QWidget& widget, const TFont& font);
+// A rectangle in pixels at 96 pixels per inch, relative to the parent's client area.
+struct TBounds {
+  int left;
+  int top;
+  int width;
+  int height;
 
-// Fills the background of `widget` with `color`.
-void ApplyColor(QWidget& widget, TColor color);
+  friend bool operator==(const TBounds&, const TBounds&) = default;
+};
 
 }  // namespace vcl

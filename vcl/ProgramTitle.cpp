@@ -1,22 +1,33 @@
 // The title rule.
 #include "vcl/ProgramTitle.h"
 
-#include <algorithm>
-
 namespace vcl {
 
-QString ProgramTitle(const QString& programFile) {
-  const qsizetype lastSeparator = std::max(programFile.lastIndexOf(QLatin1Char('/')),
-                                           programFile.lastIndexOf(QLatin1Char('\\')));
-  QString name = programFile.mid(lastSeparator + 1);
-  const qsizetype firstDot = name.indexOf(QLatin1Char('.'));
-  if (firstDot >= 0) {
-    name.truncate(firstDot);
+namespace {
+
+// The length of the UTF-8 sequence that starts with `lead`.
+std::size_t SequenceLength(unsigned char lead) {
+  if (lead >= 0xF0) {
+    return 4;
   }
-  if (name.size() > 1) {
-    name = name.left(1) + name.mid(1).toLower();
+  if (lead >= 0xE0) {
+    return 3;
   }
-  return name;
+  return lead >= 0xC0 ? 2 : 1;
+}
+
+}  // namespace
+
+std::string ProgramTitle(std::string_view programFile) {
+  const std::size_t lastSeparator = programFile.find_last_of("/\\");
+  std::string_view name =
+      lastSeparator == std::string_view::npos ? programFile : programFile.substr(lastSeparator + 1);
+  name = name.substr(0, name.find('.'));
+  if (name.empty()) {
+    return {};
+  }
+  const std::size_t first = std::min(SequenceLength(static_cast<unsigned char>(name[0])), name.size());
+  return std::string(name.substr(0, first)) + detail::LowerCase(name.substr(first));
 }
 
 }  // namespace vcl

@@ -1,19 +1,21 @@
-// The starter's request for the window state.
+// The starter's request for the window state, from the command line.
 #include "vcl/ShowCommand.h"
+
+#include <string_view>
 
 namespace vcl {
 
-TShowCommand StartupShowCommand(const QStringList& arguments) {
+TShowCommand StartupShowCommand(std::span<const std::string> arguments) {
   TShowCommand command = TShowCommand::Normal;
   // The first entry is the program itself. Like Qt, "--name" counts as "-name"; the last wins.
-  for (qsizetype i = 1; i < arguments.size(); ++i) {
-    QString argument = arguments[i];
-    if (argument.startsWith(QLatin1String("--"))) {
-      argument.remove(0, 1);
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    std::string_view argument = arguments[i];
+    if (argument.starts_with("--")) {
+      argument.remove_prefix(1);
     }
-    if (argument == QLatin1String("-iconic")) {
+    if (argument == "-iconic") {
       command = TShowCommand::Minimized;
-    } else if (argument == QLatin1String("-maximized")) {
+    } else if (argument == "-maximized") {
       command = TShowCommand::Maximized;
     }
   }

@@ -1,94 +1,31 @@
-// The application object on QApplication.
+// The parts of the application object that are the same on every platform.
 #include "vcl/TApplication.h"
 
-#include <QFileInfo>
-#include <QFontDatabase>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 #include <stdexcept>
 
-#include "vcl/ProgramTitle.h"
 #include "vcl/TErrorBox.h"
 
 namespace vcl {
 
-namespace {
+TApplication* TApplication::instance_ = nullptr;
 
-TApplication* instance = nullptr;
-
-// Debian's fonts-wine puts its fonts outside the font set that fontconfig searches.
-constexpr const char* MsSansSerifFile = "/usr/share/wine/fonts/ms_sans_serif.ttf";
-
-}  // namespace
-
-TApplication::TApplication(int& argc, char** argv)
-    : qtApplication_(argc, argv),
-      title_(ProgramTitle(QFileInfo(QCoreApplication::applicationFilePath()).fileName())),
-      showCommand_(StartupShowCommand(QCoreApplication::arguments())) {
-  if (instance != nullptr) {
+void TApplication::Register() {
+  if (instance_ != nullptr) {
     throw std::logic_error("There is one application object per process");
   }
-  instance = this;
-}
-
-TApplication::~TApplication() {
-  forms_.clear();
-  instance = nullptr;
-}
-
-void TApplication::Initialize() {
-  qtTranslator_ = std::make_unique<QTranslator>();
-  if (InstallQtTranslations(*qtTranslator_, QLocale())) {
-    QCoreApplication::installTranslator(qtTranslator_.get());
-  }
-  RegisterDesignFonts();
-}
-
-void TApplication::Run() {
-  if (mainForm_ == nullptr) {
-    throw std::logic_error("The application has no form");
-  }
-  switch (showCommand_) {
-    case TShowCommand::Maximized:
-      mainForm_->showMaximized();
-      break;
-    case TShowCommand::Minimized:
-      mainForm_->showMinimized();
-      break;
-    case TShowCommand::Normal:
-      mainForm_->show();
-      break;
-  }
-  QApplication::exec();
+  instance_ = this;
 }
 
 void TApplication::ShowException(std::string_view message) {
   const std::string shown = messageRule_ ? messageRule_(message) : std::string(message);
-  QWidget* parent = QApplication::activeWindow();
-  if (parent == nullptr) {
-    parent = mainForm_;
-  }
-  TErrorBox::Show(parent, title_, QString::fromStdString(shown));
+  TErrorBox::Show(title_, shown);
 }
 
 TApplication& Application() {
-  if (instance == nullptr) {
+  if (TApplication::instance_ == nullptr) {
     throw std::logic_error("There is no application object");
   }
-  return *instance;
-}
-
-bool InstallQtTranslations(QTranslator& translator, const QLocale& locale) {
-  return translator.load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath));
-}
-
-void RegisterDesignFonts() {
-  if (!QFontDatabase::hasFamily(QStringLiteral("MS Sans Serif")) &&
-      QFileInfo::exists(QString::fromUtf8(MsSansSerifFile))) {
-    QFontDatabase::addApplicationFont(QString::fromUtf8(MsSansSerifFile));
-  }
+  return *TApplication::instance_;
 }
 
 }  // namespace vcl

@@ -1,9 +1,7 @@
-// The application object: Qt's application, the title, the forms, the message loop and the
-// display of failures that leave an event handler.
+// The application object: the platform's application, the title, the forms, the message loop and
+// the display of failures that leave an event handler.
 #pragma once
 
-#include <QApplication>
-#include <QString>
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,12 +11,13 @@
 #include "vcl/ShowCommand.h"
 #include "vcl/TForm.h"
 
-class QTranslator;
-
 namespace vcl {
 
 class TApplication {
  public:
+  // The platform's side: its application object and what it keeps for the whole run.
+  struct TImpl;
+
   // How a failure's message reads in the error box; by default it is shown unchanged.
   using TMessageRule = std::function<std::string(std::string_view message)>;
 
@@ -28,8 +27,12 @@ class TApplication {
   TApplication(const TApplication&) = delete;
   TApplication& operator=(const TApplication&) = delete;
 
-  // Qt's own texts in the user's language, and the fonts the designs ask for by name.
+  // The platform's own texts in the user's language, and the fonts the designs ask for by name.
   void Initialize();
+
+  // The program's icon, by its name among the program's resources; it serves the task bar
+  // button and every window.
+  void SetIcon(std::string_view name);
 
   // Creates a form owned by the application; the first one created is the main form.
   template <class Form>
@@ -46,31 +49,34 @@ class TApplication {
   // the main form closes.
   void Run();
 
-  [[nodiscard]] const QString& Title() const noexcept { return title_; }
+  // The program file's name by the title rule; UTF-8.
+  [[nodiscard]] const std::string& Title() const noexcept { return title_; }
+  [[nodiscard]] TShowCommand ShowCommand() const noexcept { return showCommand_; }
 
   void SetMessageRule(TMessageRule rule) { messageRule_ = std::move(rule); }
 
   // The error box for a failure that left a handler: stop icon, OK, the title as caption.
   void ShowException(std::string_view message);
 
+  [[nodiscard]] TImpl& Impl() const noexcept { return *impl_; }
+  [[nodiscard]] TForm* MainForm() const noexcept { return mainForm_; }
+
  private:
-  QApplication qtApplication_;
-  QString title_;
+  friend TApplication& Application();
+  // Makes this the process's application object; a second one is a programming error.
+  void Register();
+
+  static TApplication* instance_;
+  // Destroyed last: the forms go before the platform's application.
+  std::unique_ptr<TImpl> impl_;
+  std::string title_;
   TShowCommand showCommand_;
   TMessageRule messageRule_;
-  std::unique_ptr<QTranslator> qtTranslator_;
   std::vector<std::unique_ptr<TForm>> forms_;
   TForm* mainForm_ = nullptr;
 };
 
 // The process's application object.
 TApplication& Application();
-
-// Loads Qt's translations of its own texts for `locale` (dialog and box buttons); false when
-// Qt has none for it.
-bool InstallQtTranslations(QTranslator& translator, const QLocale& locale);
-
-// Makes the fonts a design names available when the system's font set lacks them.
-void RegisterDesignFonts();
 
 }  // namespace vcl

@@ -1,17 +1,14 @@
-// A push button. Enter or Space presses it while it has the focus; it is never a window's default.
+// A push button. Enter or Space presses it while it has the focus; it is never a window's
+// default or cancel button.
 #pragma once
 
-#include <QPushButton>
-
-#include "vcl/TNotifyEvent.h"
+#include "vcl/TControl.h"
 
 namespace vcl {
 
-class TButton : public QPushButton {
-  Q_OBJECT
-
+class TButton : public TControl {
  public:
-  explicit TButton(QWidget* parent);
+  explicit TButton(TControl& parent);
 
   TNotifyEvent OnClick;
 };

@@ -1,27 +1,33 @@
 // The modal error box: a stop icon, one OK button, a caption and a message.
 #pragma once
 
-#include <QMessageBox>
-#include <QString>
 #include <functional>
-#include <memory>
+#include <string>
+#include <string_view>
 
 namespace vcl {
 
+// The box as the platform was asked to show it.
+struct TErrorBoxShown {
+  std::string caption;
+  std::string text;
+  bool stopIcon;
+  int buttonCount;       // OK alone: 1
+  bool applicationModal;  // the application's windows are disabled while it is up
+};
+
 class TErrorBox {
  public:
-  // What a test answers in place of the user: it sees the box as built and returns the button.
-  using TAnswer = std::function<QMessageBox::StandardButton(QMessageBox& box)>;
+  // What a test does in place of the user, who can only press OK.
+  using TAnswer = std::function<void(const TErrorBoxShown& shown)>;
 
-  // The box as shown, owned by the caller.
-  static std::unique_ptr<QMessageBox> Create(QWidget* parent, const QString& caption,
-                                             const QString& text);
+  // Shows the box modally over the active window, disabling every window of the application
+  // until OK; the active window and its focused control come back after it.
+  static void Show(std::string_view caption, std::string_view text);
 
-  // Shows the box modally over `parent`, disabling every window of the application until OK.
-  static void Show(QWidget* parent, const QString& caption, const QString& text);
-
-  // Test seam: the next Show asks `answer` instead of showing the box.
+  // Test seam: the next Show calls `answer` instead of waiting for the user.
   static void SetNextAnswer(TAnswer answer);
+  static TAnswer TakeNextAnswer();
 
  private:
   static TAnswer nextAnswer_;

@@ -1,31 +1,35 @@
-// A top-level window whose controls sit at fixed places in its client area. Resizing moves and
-// stretches nothing; when the client area gets smaller than the controls need, it scrolls.
+// A top-level window whose controls sit at fixed places in its client area. It owns its
+// components. Resizing moves and stretches nothing; when the client area gets smaller than the
+// controls need, it scrolls.
 #pragma once
 
-#include <QWidget>
+#include <memory>
+#include <span>
+#include <string_view>
+#include <vector>
 
 #include "vcl/Graphics.h"
-#include "vcl/TNotifyEvent.h"
-
-class QScrollArea;
+#include "vcl/TControl.h"
 
 namespace vcl {
 
-class TForm : public QWidget {
-  Q_OBJECT
-
+class TForm : public TControl {
  public:
-  explicit TForm(QWidget* parent = nullptr);
-
-  // The parent of the designed controls; its origin is the top left corner of the client area.
-  [[nodiscard]] QWidget* ClientArea() const noexcept { return client_; }
+  TForm();
+  ~TForm() override;
 
   // The designed place of the outer frame's top left corner and the client area's size.
-  void SetDesignedPlacement(int left, int top, int clientWidth, int clientHeight);
+  void SetDesignedPlacement(TBounds placement);
   void SetColor(TColor color);
-  // The window's font; a control has it unless it is given one of its own.
-  void SetFont(const TFont& font);
 
+  // Takes a component created on this form; the form destroys it before itself.
+  void Own(std::unique_ptr<TObject> component) { components_.push_back(std::move(component)); }
+  // The component named `name`, or nullptr.
+  [[nodiscard]] TObject* FindComponent(std::string_view name) const;
+
+  // Tab and Shift+Tab move through `order` and wrap around; the first has the focus when the
+  // window is first shown.
+  void SetTabOrder(std::span<TControl* const> order);
   // Makes the client area scroll once it is smaller than the controls' extent.
   void FitScrollExtentToControls();
 
@@ -37,12 +41,11 @@ class TForm : public QWidget {
   TNotifyEvent OnActivate;
 
  protected:
-  void showEvent(QShowEvent* event) override;
+  // Destroys the components before the window; the platform's destructor calls it first.
+  void DestroyComponents() noexcept;
 
  private:
-  QScrollArea* scroller_;
-  QWidget* client_;
-  bool activated_ = false;
+  std::vector<std::unique_ptr<TObject>> components_;
 };
 
 }  // namespace vcl

@@ -2,6 +2,7 @@
 #include "vcl/TFormDesign.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "vcl/TButton.h"
@@ -14,92 +15,98 @@ namespace vcl::detail {
 
 namespace {
 
-QWidget* CreateWidget(const TBuiltControl& control, QWidget* parent) {
-  const QString text = QString::fromUtf8(control.text);
+std::unique_ptr<TControl> CreateControl(const TBuiltControl& control, TControl& parent) {
   switch (control.kind) {
     case TComponentKind::Label:
-      return new TLabel(parent);
+      return std::make_unique<TLabel>(parent);
     case TComponentKind::Edit: {
-      auto* edit = new TEdit(parent);
-      edit->setText(text);
+      auto edit = std::make_unique<TEdit>(parent);
+      edit->SetText(control.text);
       edit->OnChange = control.event;
       return edit;
     }
     case TComponentKind::Button: {
-      auto* button = new TButton(parent);
-      button->setText(text);
+      auto button = std::make_unique<TButton>(parent);
+      button->SetText(control.text);
       button->OnClick = control.event;
       return button;
     }
     case TComponentKind::GroupBox: {
-      auto* group = new TGroupBox(parent);
-      group->setTitle(text);
+      auto group = std::make_unique<TGroupBox>(parent);
+      group->SetText(control.text);
       return group;
     }
   }
   throw std::logic_error("Unknown component kind");
 }
 
-void PlaceLabel(TLabel& label, const TBuiltControl& control) {
+void PlaceLabel(TControl& label, const TControl& parent, const TBuiltControl& control) {
   // The font comes first: the label is sized to its text in that font.
-  label.SetCaption(QString::fromUtf8(control.text));
-  int left = control.bounds.left;
+  label.SetText(control.text);
+  TBounds bounds = label.Bounds();
   if (control.centredInParent) {
-    left = (label.parentWidget()->width() - label.width() + 1) / 2;
+    bounds.left = (parent.Bounds().width - bounds.width + 1) / 2;
   }
-  label.move(left, control.bounds.top);
+  label.SetBounds(bounds);
 }
 
 }  // namespace
 
+TObject& FindNamed(const TForm& owner, const char* name) {
+  TObject* component = owner.FindComponent(name);
+  if (component == nullptr) {
+    throw std::logic_error(std::string("The design has no component ") + name);
+  }
+  return *component;
+}
+
 void ApplyFormProperties(TForm& form, const char* name, const char* caption, TBounds placement,
                          TColor color, const TFont& font) {
-  form.setObjectName(QString::fromUtf8(name));
-  form.setWindowTitle(QString::fromUtf8(caption));
+  form.Name = name;
+  form.SetText(caption);
   form.SetColor(color);
   form.SetFont(font);
-  form.SetDesignedPlacement(placement.left, placement.top, placement.width, placement.height);
+  form.SetDesignedPlacement(placement);
 }
 
 void CreateControls(TForm& form, std::span<const TBuiltControl> controls) {
-  std::vector<std::pair<int, QWidget*>> tabStops;
+  std::vector<std::pair<int, TControl*>> tabStops;
   for (const TBuiltControl& control : controls) {
-    QWidget* parent = control.parent == nullptr
-                          ? form.ClientArea()
-                          : FindComponent<QWidget>(*form.ClientArea(), control.parent);
-    QWidget* widget = CreateWidget(control, parent);
-    widget->setObjectName(QString::fromUtf8(control.name));
+    TControl& parent = control.parent == nullptr
+                           ? static_cast<TControl&>(form)
+                           : *FindComponent<TControl>(form, control.parent);
+    std::unique_ptr<TControl> created = CreateControl(control, parent);
+    created->Name = control.name;
     if (control.font != nullptr) {
-      ApplyFont(*widget, *control.font);
+      created->SetFont(*control.font);
     }
-    widget->setGeometry(control.bounds.left, control.bounds.top, control.bounds.width,
-                        control.bounds.height);
-    if (auto* label = qobject_cast<TLabel*>(widget)) {
-      PlaceLabel(*label, control);
+    created->SetBounds(control.bounds);
+    if (control.kind == TComponentKind::Label) {
+      PlaceLabel(*created, parent, control);
     }
     if (control.tabOrder != NoTabStop) {
-      tabStops.emplace_back(control.tabOrder, widget);
+      tabStops.emplace_back(control.tabOrder, created.get());
     }
+    form.Own(std::move(created));
   }
-  std::ranges::sort(tabStops, {}, &std::pair<int, QWidget*>::first);
-  for (std::size_t i = 1; i < tabStops.size(); ++i) {
-    QWidget::setTabOrder(tabStops[i - 1].second, tabStops[i].second);
+  std::ranges::sort(tabStops, {}, &std::pair<int, TControl*>::first);
+  std::vector<TControl*> order;
+  for (const auto& [position, control] : tabStops) {
+    order.push_back(control);
   }
-  if (!tabStops.empty()) {
-    // The first Tab stop has the focus when the window is first shown.
-    tabStops.front().second->setFocus(Qt::OtherFocusReason);
-  }
+  form.SetTabOrder(order);
   form.FitScrollExtentToControls();
 }
 
 void CreateDialogs(TForm& form, std::span<const TOpenDialogDesign> dialogs) {
   for (const TOpenDialogDesign& design : dialogs) {
-    auto* dialog = new TOpenDialog(&form);
-    dialog->setObjectName(QString::fromUtf8(design.name));
-    dialog->Title = QString::fromUtf8(design.title);
-    dialog->Filter = QString::fromUtf8(design.filter);
-    dialog->DefaultExt = QString::fromUtf8(design.defaultExt);
+    auto dialog = std::make_unique<TOpenDialog>();
+    dialog->Name = design.name;
+    dialog->Title = design.title;
+    dialog->Filter = design.filter;
+    dialog->DefaultExt = design.defaultExt;
     dialog->Options = design.options;
+    form.Own(std::move(dialog));
   }
 }
 

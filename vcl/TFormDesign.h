@@ -2,7 +2,6 @@
 // handlers, and the builder that creates them on a form.
 #pragma once
 
-#include <QString>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -11,18 +10,11 @@
 
 #include "vcl/Graphics.h"
 #include "vcl/TForm.h"
-#include "vcl/TNotifyEvent.h"
+#include "vcl/TObject.h"
 
 namespace vcl {
 
 enum class TComponentKind { Label, Edit, Button, GroupBox };
-
-struct TBounds {
-  int left;
-  int top;
-  int width;
-  int height;
-};
 
 inline constexpr int NoTabStop = -1;
 
@@ -81,6 +73,8 @@ void CreateControls(TForm& form, std::span<const TBuiltControl> controls);
 void CreateDialogs(TForm& form, std::span<const TOpenDialogDesign> dialogs);
 void ApplyFormProperties(TForm& form, const char* name, const char* caption, TBounds placement,
                          TColor color, const TFont& font);
+// The component named `name` of `owner`; a design without it is a programming error.
+TObject& FindNamed(const TForm& owner, const char* name);
 
 }  // namespace detail
 
@@ -108,12 +102,12 @@ void CreateComponents(Form& form, const TFormDesign<Form>& design) {
   detail::CreateDialogs(form, design.dialogs);
 }
 
-// The component named `name` of `owner`; a design without it is a programming error.
+// The component named `name` of `owner`, of its kind; a design without it is a programming error.
 template <class Component>
-Component* FindComponent(const QObject& owner, const char* name) {
-  auto* component = owner.findChild<Component*>(QString::fromUtf8(name));
+Component* FindComponent(const TForm& owner, const char* name) {
+  auto* component = dynamic_cast<Component*>(&detail::FindNamed(owner, name));
   if (component == nullptr) {
-    throw std::logic_error(std::string("The design has no component ") + name);
+    throw std::logic_error(std::string("The design's component is of another kind: ") + name);
   }
   return component;
 }

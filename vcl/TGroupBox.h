@@ -1,15 +1,14 @@
-// A framed group with a caption; its children are placed relative to its top left corner.
+// A framed group with a caption; never a Tab stop. Its children are placed relative to its top
+// left corner.
 #pragma once
 
-#include <QGroupBox>
+#include "vcl/TControl.h"
 
 namespace vcl {
 
-class TGroupBox : public QGroupBox {
-  Q_OBJECT
-
+class TGroupBox : public TControl {
  public:
-  explicit TGroupBox(QWidget* parent);
+  explicit TGroupBox(TControl& parent);
 };
 
 }  // namespace vcl

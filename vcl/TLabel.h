@@ -1,24 +1,13 @@
-// Static text: opaque, left-aligned on one line, and sized to its text.
+// Static text: opaque, left-aligned on one line, no "&" prefix, and sized to its text.
 #pragma once
 
-#include <QLabel>
+#include "vcl/TControl.h"
 
 namespace vcl {
 
-class TLabel : public QLabel {
-  Q_OBJECT
-
+class TLabel : public TControl {
  public:
-  explicit TLabel(QWidget* parent);
-
-  // Sets the text and sizes the label to it in its current font.
-  void SetCaption(const QString& caption);
-
- protected:
-  void changeEvent(QEvent* event) override;
-
- private:
-  void FitToText();
+  explicit TLabel(TControl& parent);
 };
 
 }  // namespace vcl

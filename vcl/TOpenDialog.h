@@ -1,58 +1,74 @@
-// The open-file dialog: Qt's own file dialog, configured as designed, run modally.
+// The open-file dialog: the platform's own file dialog, configured as designed, run modally.
 #pragma once
 
-#include <QObject>
-#include <QString>
-#include <QStringList>
 #include <functional>
-#include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
-class QFileDialog;
-class QWidget;
+#include "vcl/TObject.h"
 
 namespace vcl {
 
 enum TOpenOption : unsigned {
-  ofHideReadOnly = 1U << 0,   // no read-only check box (Qt's dialog never has one)
+  ofHideReadOnly = 1U << 0,   // no read-only check box
   ofFileMustExist = 1U << 1,  // only an existing file can be confirmed
   ofEnableSizing = 1U << 2,   // the dialog can be resized
 };
 
-class TOpenDialog : public QObject {
-  Q_OBJECT
+// One entry of a filter: what the user reads, and the patterns it stands for ("*.DWG").
+struct TFilterEntry {
+  std::string description;
+  std::string patterns;
 
+  friend bool operator==(const TFilterEntry&, const TFilterEntry&) = default;
+};
+
+// The dialog as the platform was asked to show it, read back from the platform's own request.
+struct TOpenDialogShown {
+  std::string title;
+  std::vector<TFilterEntry> filter;
+  int filterIndex;         // 1-based entry selected on opening
+  std::string fileName;    // the file it opens on; empty: the system's choice
+  std::string defaultExt;  // added to a typed name without extension
+  bool hidesReadOnly;
+  bool fileMustExist;
+  bool sizable;
+};
+
+// What the user confirmed.
+struct TOpenDialogChoice {
+  std::string fileName;
+  int filterIndex = 1;
+};
+
+class TOpenDialog : public TObject {
  public:
-  // What a test answers in place of the user: it sees the dialog as configured and returns the
-  // confirmed file, or nothing for a cancel. It may also pick a filter entry on the dialog.
-  using TAnswer = std::function<std::optional<QString>(QFileDialog& dialog)>;
+  // What a test answers in place of the user: it sees the dialog as it would be shown and
+  // returns the confirmed choice, or nothing for a cancel.
+  using TAnswer = std::function<std::optional<TOpenDialogChoice>(const TOpenDialogShown& shown)>;
 
-  explicit TOpenDialog(QObject* owner);
-
-  QString Title;
+  std::string Title;
   // Pairs of "description|patterns", patterns separated by ";", e.g. "Drawings|*.DWG|All|*.*".
-  QString Filter;
-  QString DefaultExt;  // added to a confirmed name without extension when that file exists
+  std::string Filter;
+  std::string DefaultExt;  // added to a confirmed name without extension when that file exists
   unsigned Options = 0;
-  QString FileName;     // the full path of the file last confirmed; the dialog opens on it
-  int FilterIndex = 1;  // 1-based entry of Filter; the one last confirmed
+  std::string FileName;  // UTF-8 full path of the file last confirmed; the dialog opens on it
+  int FilterIndex = 1;   // 1-based entry of Filter; the one last confirmed
 
   // Runs the dialog modally over the active window. True when the user confirmed a file; then
   // FileName and FilterIndex hold the choice.
   bool Execute();
 
-  // The dialog Execute shows, configured from the properties above.
-  [[nodiscard]] std::unique_ptr<QFileDialog> CreateDialog(QWidget* parent) const;
+  // Filter as its entries, in order.
+  [[nodiscard]] std::vector<TFilterEntry> FilterEntries() const;
 
-  // Test seam: the next Execute asks `answer` instead of showing the dialog.
+  // Test seam: the next Execute asks `answer` instead of waiting for the user.
   static void SetNextAnswer(TAnswer answer);
+  // The answer set for the next Execute, taken out of the seam; empty when none is set.
+  static TAnswer TakeNextAnswer();
 
  private:
-  // The name filters as Qt writes them, in the order of Filter.
-  [[nodiscard]] QStringList NameFilters() const;
-  // The 1-based entry of Filter that `selected` names, by description or in full; 1 if none.
-  [[nodiscard]] int FilterIndexOf(const QString& selected) const;
-
   static TAnswer nextAnswer_;
 };
 

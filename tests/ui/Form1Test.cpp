@@ -1,490 +1,400 @@
-// The main window driven through its real components, found by name, on Qt's offscreen platform:
-// the verdicts, the path field, the browse command, the error box and the keyboard.
-#include <QApplication>
-#include <QFile>
-#include <QFileDialog>
-#include <QFontInfo>
-#include <QKeyEvent>
-#include <QMessageBox>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QSignalBlocker>
-#include <QTemporaryDir>
-#include <QTest>
-#include <QTimer>
-#include <QWindow>
-#include <optional>
+// The main window driven through its real components on the platform under test (Qt's offscreen
+// platform, or Win32 under Wine): the verdicts, the path field, the browse command, the error box,
+// the keyboard and the window's look. The mouse and the keys go through the platform's own input
+// path (UserDriver); the file dialog and the error box answer through the layer's seams.
+#include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "UserDriver.h"
 #include "scan/Marker.h"
-#include "ui/Shell.h"
+#include "tests/support/TempFolder.h"
 #include "ui/TForm1.h"
+#include "vcl/TApplication.h"
 #include "vcl/TErrorBox.h"
 #include "vcl/TOpenDialog.h"
 #include "vcl/TScreen.h"
 
 namespace {
 
-QByteArray MarkerBytes() {
-  return {reinterpret_cast<const char*>(VbaProjectMarker.data()),
-          static_cast<qsizetype>(VbaProjectMarker.size())};
+using Key = UserDriver::Key;
+
+const Rgb Green{0, 128, 0};
+const Rgb Red{255, 0, 0};
+
+std::string Marker() { return {VbaProjectMarker.begin(), VbaProjectMarker.end()}; }
+
+std::filesystem::path FromUtf8(const std::string& text) {
+  return {std::u8string(text.begin(), text.end())};
 }
 
-void WriteFile(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
-  QCOMPARE(file.write(bytes), bytes.size());
+std::string ToUtf8(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return {text.begin(), text.end()};
 }
 
-// Types `text` character by character as key events that carry it, as a keyboard would;
-// QTest::keyClicks cannot send characters outside Latin-1's key codes.
-void TypeText(QWidget* widget, const QString& text) {
-  for (const QChar character : text) {
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(character));
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(character));
-    QApplication::sendEvent(widget, &press);
-    QApplication::sendEvent(widget, &release);
-  }
-}
-
-std::optional<Qt::CursorShape> OverrideShape() {
-  const QCursor* cursor = QGuiApplication::overrideCursor();
-  if (cursor == nullptr) {
-    return std::nullopt;
-  }
-  return cursor->shape();
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(FromUtf8(path), std::ios::binary | std::ios::trunc);
+  out << bytes;
+  ASSERT_TRUE(out.flush()) << path;
 }
 
 struct SeenBox {
-  QString caption;
-  QString text;
-  QMessageBox::Icon icon;
-  qsizetype buttonCount;
-  std::optional<Qt::CursorShape> cursor;  // the cursor while the box is up
+  vcl::TErrorBoxShown box;
+  vcl::TCursor cursor;  // the application's cursor while the box is up
+  bool hourglassShown;
   bool noMacrosShown;
   bool macrosShown;
 };
 
-}  // namespace
-
-class Form1Test : public QObject {
-  Q_OBJECT
-
- private Q_SLOTS:
-  void init() {
-    QVERIFY(folder_.isValid());
-    macros_ = folder_.filePath(QStringLiteral("makra.dwg"));
-    noMacros_ = folder_.filePath(QStringLiteral("bez maker.DWG"));
+class Form1Test : public testing::Test {
+ protected:
+  void SetUp() override {
+    macros_ = Path("makra.dwg");
+    noMacros_ = Path("bez maker.DWG");
     // The marker after a broken start of it, away from the first byte.
-    WriteFile(macros_, QByteArray("AC1018 V\0B", 10) + MarkerBytes() + QByteArray(100, 'x'));
+    WriteFile(macros_, std::string("AC1018 V\0B", 10) + Marker() + std::string(100, 'x'));
     // The marker less its last byte.
-    WriteFile(noMacros_, QByteArray("AC1018") + MarkerBytes().chopped(1));
-
-    // A box or dialog that no check expected would block the test: close it and fail.
-    unexpectedModal_.clear();
-    modalWatchdog_.setInterval(200);
-    connect(&modalWatchdog_, &QTimer::timeout, this, [this] {
-      if (QWidget* modal = QApplication::activeModalWidget()) {
-        unexpectedModal_ =
-            modal->windowTitle() + QLatin1String(": ") + modal->property("text").toString();
-        modal->close();
-      }
-    });
-    modalWatchdog_.start();
-
+    WriteFile(noMacros_, "AC1018" + Marker().substr(0, Marker().size() - 1));
     form_ = std::make_unique<TForm1>();
-    form_->show();
-    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
-    edit_ = Find<QLineEdit>("Edit1");
-    noMacrosLabel_ = Find<QLabel>("Label2");
-    macrosLabel_ = Find<QLabel>("Label3");
+    driver_->ShowForm(*form_);
   }
-  void cleanup() {
-    modalWatchdog_.stop();
-    modalWatchdog_.disconnect();
+  void TearDown() override {
     vcl::TErrorBox::SetNextAnswer(nullptr);
     vcl::TOpenDialog::SetNextAnswer(nullptr);
     form_.reset();
-    QVERIFY2(unexpectedModal_.isEmpty(), qPrintable("unexpected box " + unexpectedModal_));
+    EXPECT_EQ(driver_->UnexpectedModal(), "");
   }
 
-  void ControlsSitWhereDesigned_data() {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("parent");
-    QTest::addColumn<QRect>("geometry");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("Edit1") << "Edit1"
-                           << "" << QRect(88, 12, 209, 21) << "";
-    QTest::newRow("Button1") << "Button1"
-                             << "" << QRect(320, 10, 75, 25) << "procházet";
-    QTest::newRow("Button2") << "Button2"
-                             << "" << QRect(320, 40, 75, 25) << "test";
-    QTest::newRow("Button3") << "Button3"
-                             << "" << QRect(320, 72, 75, 25) << "zavřít";
-    QTest::newRow("GroupBox1") << "GroupBox1"
-                               << "" << QRect(8, 40, 289, 57) << " výsledek testu ";
-  }
-  void ControlsSitWhereDesigned() {
-    QFETCH(QString, name);
-    QFETCH(QString, parent);
-    QFETCH(QRect, geometry);
-    QFETCH(QString, text);
-    auto* control = Find<QWidget>(name.toUtf8().constData());
-    QCOMPARE(control->parentWidget(), form_->ClientArea());
-    QCOMPARE(control->geometry(), geometry);
-    QString shown = control->property("text").toString();
-    if (auto* group = qobject_cast<QGroupBox*>(control)) {
-      shown = group->title();
-    }
-    QCOMPARE(shown, text);
-    QCOMPARE(QFontInfo(control->font()).family(), QStringLiteral("MS Sans Serif"));
-    QCOMPARE(control->font().pixelSize(), 11);
-  }
-
-  void LabelsAreSizedToTheirTextAndCentred_data() {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("parent");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QRect>("designed");
-    QTest::addColumn<int>("pixelSize");
-    QTest::addColumn<QColor>("color");
-    QTest::newRow("Label1") << "Label1"
-                            << "ClientArea"
-                            << "jméno souboru:" << QRect(8, 16, 72, 13) << 11
-                            << QGuiApplication::palette().color(QPalette::WindowText);
-    QTest::newRow("Label2") << "Label2"
-                            << "GroupBox1"
-                            << "soubor neobsahuje VBA makra" << QRect(32, 24, 228, 20) << 16
-                            << QColor(0, 128, 0);
-    QTest::newRow("Label3") << "Label3"
-                            << "GroupBox1"
-                            << "soubor obsahuje VBA makra" << QRect(40, 24, 210, 20) << 16
-                            << QColor(255, 0, 0);
-  }
-  void LabelsAreSizedToTheirTextAndCentred() {
-    QFETCH(QString, name);
-    QFETCH(QString, parent);
-    QFETCH(QString, text);
-    QFETCH(QRect, designed);
-    QFETCH(int, pixelSize);
-    QFETCH(QColor, color);
-    auto* label = Find<QLabel>(name.toUtf8().constData());
-    QCOMPARE(label->parentWidget()->objectName(), parent);
-    QCOMPARE(label->text(), text);
-    // Where MS Sans Serif has no face of the size, another font keeps the designed size.
-    const int delivered = QFontInfo(label->font()).pixelSize();
-    QVERIFY2(delivered >= pixelSize - 1 && delivered <= pixelSize + 2,
-             qPrintable(QString::number(delivered)));
-    QCOMPARE(label->palette().color(QPalette::WindowText), color);
-    QVERIFY(label->autoFillBackground());
-
-    const QFontMetrics metrics(label->font());
-    QCOMPARE(label->size(), QSize(metrics.horizontalAdvance(text), metrics.height()));
-    // The font's metrics come close to the design's.
-    QVERIFY2(std::abs(label->width() - designed.width()) <= designed.width() / 10,
-             qPrintable(QString::number(label->width())));
-    QCOMPARE(label->y(), designed.y());
-    if (parent == QLatin1String("GroupBox1")) {
-      const int groupWidth = label->parentWidget()->width();
-      QVERIFY(std::abs(2 * label->x() + label->width() - groupWidth) <= 1);
-    } else {
-      QCOMPARE(label->x(), designed.x());
-    }
-  }
-
-  void WindowAsDesigned() {
-    QCOMPARE(form_->windowTitle(), QStringLiteral("test přítomnosti VBA maker v DWG souboru"));
-    QCOMPARE(form_->size(), QSize(401, 121));
-    QCOMPARE(form_->pos(), QPoint(237, 123));
-    QCOMPARE(form_->ClientArea()->palette().color(QPalette::Window),
-             QGuiApplication::palette().color(QPalette::Button));
-    QVERIFY(form_->windowFlags() & Qt::WindowMinimizeButtonHint);
-    QVERIFY(form_->windowFlags() & Qt::WindowMaximizeButtonHint);
-    // On first show the path is empty, no verdict shows, and the focus is in the path field.
-    QCOMPARE(edit_->text(), QString());
-    QVERIFY(!noMacrosLabel_->isVisible() && !macrosLabel_->isVisible());
-    QCOMPARE(QApplication::focusWidget(), edit_);
-  }
-
-  // Smaller than the controls need, the window scrolls; its controls do not move.
-  void ShrinkingScrollsInsteadOfMovingControls() {
-    form_->resize(200, 80);
-    QTRY_COMPARE(form_->size(), QSize(200, 80));
-    QCOMPARE(Find<QWidget>("Button3")->geometry(), QRect(320, 72, 75, 25));
-    auto* area = form_->findChild<QScrollArea*>();
-    QVERIFY(area != nullptr);
-    QTRY_VERIFY(area->horizontalScrollBar()->isVisible());
-    QVERIFY(area->verticalScrollBar()->isVisible());
-    form_->resize(600, 300);
-    QTRY_VERIFY(!area->horizontalScrollBar()->isVisible());
-    QCOMPARE(Find<QWidget>("Button3")->geometry(), QRect(320, 72, 75, 25));
-  }
-
-  void VerdictFollowsTheFile() {
-    TestPath(macros_);
-    QVERIFY(macrosLabel_->isVisible() && !noMacrosLabel_->isVisible());
-
-    SetPath(noMacros_);
-    ClickTest();
-    QVERIFY(noMacrosLabel_->isVisible() && !macrosLabel_->isVisible());
-
-    // The same path again after the file changed on disk: only the new verdict shows.
-    WriteFile(noMacros_, MarkerBytes());
-    ClickTest();
-    QVERIFY(macrosLabel_->isVisible() && !noMacrosLabel_->isVisible());
-  }
-
-  void PathGoesOnExactly_data() {
-    QTest::addColumn<QString>("fileName");
-    QTest::newRow("blanks before and after") << "  s mezerami .dwg ";
-    QTest::newRow("Czech letters") << "výkres č. 1 – ŘÍZENÍ.dwg";
-  }
-  void PathGoesOnExactly() {
-    QFETCH(QString, fileName);
-    const QString path = folder_.filePath(fileName);
-    WriteFile(path, MarkerBytes());
-    edit_->setFocus();
-    TypeText(edit_, path);
-    QCOMPARE(edit_->text(), path);
-    ClickTest();
-    QVERIFY(macrosLabel_->isVisible());
-  }
-
-  void EmptyPathDoesNothing() {
-    bool boxShown = false;
-    vcl::TErrorBox::SetNextAnswer([&](QMessageBox&) {
-      boxShown = true;
-      return QMessageBox::Ok;
-    });
-    // A cursor change hands pending events over at once, which would run this timer.
-    bool ranDuringTest = false;
-    QTimer::singleShot(0, [&] { ranDuringTest = true; });
-    ClickTest();
-    QVERIFY(!ranDuringTest);
-    QVERIFY(!boxShown);
-    QVERIFY(!noMacrosLabel_->isVisible() && !macrosLabel_->isVisible());
-    QCOMPARE(OverrideShape(), std::nullopt);
-
-    // A path of blanks is not empty: it is tested, and no such file exists.
-    SetPath(QStringLiteral("   "));
-    ClickTest();
-    QVERIFY(boxShown);
-  }
-
-  // The hourglass shows before the scan blocks the thread, and is gone after it.
-  void HourglassDuringTheScan() {
-    SetPath(macros_);
-    std::optional<Qt::CursorShape> duringScan;
-    QTimer::singleShot(0, [&] { duringScan = OverrideShape(); });
-    ClickTest();
-    QCOMPARE(duringScan, std::optional(Qt::WaitCursor));
-    QCOMPARE(OverrideShape(), std::nullopt);
-    QCOMPARE(vcl::Screen().Cursor(), vcl::crDefault);
-  }
-
-  void FailureShowsErrorBox_data() {
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("missing file") << "nic.dwg"
-                                  << "File not found.";
-    QTest::newRow("missing folder") << "není/nic.dwg"
-                                    << "Invalid filename.";
-    QTest::newRow("a folder") << "."
-                              << "File access denied.";
-  }
-  void FailureShowsErrorBox() {
-    QFETCH(QString, path);
-    QFETCH(QString, text);
-    // An earlier verdict stays on show while the box is up and after it.
-    TestPath(macros_);
-    QVERIFY(macrosLabel_->isVisible());
-    std::optional<SeenBox> seen;
-    vcl::TErrorBox::SetNextAnswer([&](QMessageBox& box) {
-      seen = SeenBox{box.windowTitle(),        box.text(),      box.icon(),
-                     box.buttons().size(),     OverrideShape(), noMacrosLabel_->isVisible(),
-                     macrosLabel_->isVisible()};
-      return QMessageBox::Ok;
-    });
-    // Without blocking the edit, the path changes silently: use the folder as the base.
-    const QSignalBlocker quiet(edit_);
-    edit_->setText(path.startsWith(QLatin1Char('.')) ? folder_.path() : folder_.filePath(path));
-    ClickTest();
-
-    QVERIFY(seen.has_value());
-    QCOMPARE(seen->text, text);
-    QCOMPARE(seen->caption, vcl::Application().Title());
-    QCOMPARE(seen->icon, QMessageBox::Critical);
-    QCOMPARE(seen->buttonCount, 1);
-    QCOMPARE(seen->cursor, std::nullopt);
-    QVERIFY(seen->macrosShown && !seen->noMacrosShown);
-    QVERIFY(macrosLabel_->isVisible() && !noMacrosLabel_->isVisible());
-    QCOMPARE(OverrideShape(), std::nullopt);
-    // The button pressed with the mouse keeps the focus; the window goes on at once.
-    QCOMPARE(QApplication::focusWidget(), Find<QWidget>("Button2"));
-    SetPath(noMacros_);
-    ClickTest();
-    QVERIFY(noMacrosLabel_->isVisible());
-  }
-
-  void ChangingThePathHidesTheVerdict() {
-    TestPath(macros_);
-    edit_->setText(macros_);  // the same text: no change
-    QVERIFY(macrosLabel_->isVisible());
-    edit_->setFocus();
-    edit_->end(false);
-    TypeText(edit_, QStringLiteral("x"));
-    QVERIFY(!macrosLabel_->isVisible() && !noMacrosLabel_->isVisible());
-  }
-
-  void BrowseConfirmedPutsThePathAndOpensOnItNextTime() {
-    SetPath(QStringLiteral("typed by hand"));
-    TestPath(macros_);
-    QString title;
-    QStringList filters;
-    QString filterOnFirstUse;
-    vcl::TOpenDialog::SetNextAnswer([&](QFileDialog& dialog) -> std::optional<QString> {
-      title = dialog.windowTitle();
-      filters = dialog.nameFilters();
-      filterOnFirstUse = dialog.selectedNameFilter();
-      dialog.selectNameFilter(filters.value(1));
-      return noMacros_;
-    });
-    QTest::mouseClick(Find<QWidget>("Button1"), Qt::LeftButton);
-    QCOMPARE(title, QStringLiteral("výběr souboru"));
-    QCOMPARE(filters, QStringList({"výkresy AutoCADu (*.DWG)", "všechny soubory (*)"}));
-    QCOMPARE(filterOnFirstUse, QStringLiteral("výkresy AutoCADu"));
-    QCOMPARE(edit_->text(), noMacros_);
-    QVERIFY(!macrosLabel_->isVisible() && !noMacrosLabel_->isVisible());
-
-    QString openedOn;
-    QString filterOnReopen;
-    vcl::TOpenDialog::SetNextAnswer([&](QFileDialog& dialog) -> std::optional<QString> {
-      openedOn = dialog.selectedFiles().value(0);
-      filterOnReopen = dialog.selectedNameFilter();
-      return std::nullopt;
-    });
-    QTest::mouseClick(Find<QWidget>("Button1"), Qt::LeftButton);
-    QCOMPARE(openedOn, noMacros_);
-    QCOMPARE(filterOnReopen, QStringLiteral("všechny soubory"));
-    QCOMPARE(QApplication::focusWidget(), Find<QWidget>("Button1"));
-  }
-
-  void BrowseCancelledKeepsThePathButHidesTheVerdict() {
-    TestPath(macros_);
-    vcl::TOpenDialog::SetNextAnswer([](QFileDialog&) { return std::nullopt; });
-    QTest::mouseClick(Find<QWidget>("Button1"), Qt::LeftButton);
-    QCOMPARE(edit_->text(), macros_);
-    QVERIFY(!macrosLabel_->isVisible() && !noMacrosLabel_->isVisible());
-  }
-
-  void TabOrderWrapsAround() {
-    const QList<QWidget*> order{edit_, Find<QWidget>("Button1"), Find<QWidget>("Button2"),
-                                Find<QWidget>("Button3")};
-    SetPath(QStringLiteral("abc"));
-    edit_->setFocus();
-    for (qsizetype step = 1; step <= order.size(); ++step) {
-      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-      QCOMPARE(QApplication::focusWidget(), order[step % order.size()]);
-    }
-    // Reached by the keyboard, the path field selects all its text.
-    QCOMPARE(edit_->selectedText(), QStringLiteral("abc"));
-    for (qsizetype step = order.size() - 1; step >= 0; --step) {
-      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
-      QCOMPARE(QApplication::focusWidget(), order[step]);
-    }
-  }
-
-  // No button is the default or cancel button; a focused button is pressed by Enter or Space.
-  void KeyboardPressesOnlyTheFocusedButton() {
-    SetPath(macros_);
-    edit_->setFocus();
-    QTest::keyClick(edit_, Qt::Key_Return);
-    QTest::keyClick(edit_, Qt::Key_Escape);
-    QVERIFY(!macrosLabel_->isVisible());
-    QVERIFY(form_->isVisible());
-
-    auto* testButton = Find<QWidget>("Button2");
-    testButton->setFocus();
-    QTest::keyClick(testButton, Qt::Key_Return);
-    QVERIFY(macrosLabel_->isVisible());
-
-    SetPath(noMacros_);
-    testButton->setFocus();
-    QTest::keyClick(testButton, Qt::Key_Space);
-    QVERIFY(noMacrosLabel_->isVisible());
-  }
-
-  // Dialogs closing, minimising and restoring, or switching away and back keep the state.
-  void ActivationEmptiesThePathOnlyOnce() {
-    TestPath(macros_);
-    vcl::TOpenDialog::SetNextAnswer([](QFileDialog&) { return std::nullopt; });
-    QTest::mouseClick(Find<QWidget>("Button1"), Qt::LeftButton);
-    ClickTest();
-    QEvent deactivate(QEvent::WindowDeactivate);
-    QEvent activate(QEvent::WindowActivate);
-    QApplication::sendEvent(form_.get(), &deactivate);
-    QApplication::sendEvent(form_.get(), &activate);
-    form_->showMinimized();
-    form_->showNormal();
-    form_->hide();
-    form_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
-    QCOMPARE(edit_->text(), macros_);
-    QVERIFY(macrosLabel_->isVisible());
-  }
-
-  // "zavřít", and the window system's close (close box, system menu, keyboard, task bar), close
-  // the window without asking anything.
-  void ClosingEndsTheProgram_data() {
-    QTest::addColumn<bool>("byButton");
-    QTest::newRow("zavřít") << true;
-    QTest::newRow("window system") << false;
-  }
-  void ClosingEndsTheProgram() {
-    QFETCH(bool, byButton);
-    SetPath(macros_);
-    if (byButton) {
-      QTest::mouseClick(Find<QWidget>("Button3"), Qt::LeftButton);
-    } else {
-      QVERIFY(form_->windowHandle()->close());
-    }
-    // The window is gone, which ends the loop (the end-to-end test sees the exit status).
-    QVERIFY(!form_->isVisible());
-    QCOMPARE(QApplication::activeModalWidget(), nullptr);
-  }
-
- private:
-  template <class Widget>
-  Widget* Find(const char* name) {
-    auto* widget = form_->findChild<Widget*>(QString::fromUtf8(name));
-    if (widget == nullptr) {
-      QTest::qFail(qPrintable(QStringLiteral("no component %1").arg(name)), __FILE__, __LINE__);
-      throw std::runtime_error(name);
-    }
-    return widget;
-  }
-  void SetPath(const QString& path) { edit_->setText(path); }
-  void ClickTest() { QTest::mouseClick(Find<QWidget>("Button2"), Qt::LeftButton); }
-  void TestPath(const QString& path) {
+  std::string Path(const std::string& name) const { return ToUtf8(folder_.Path() / FromUtf8(name)); }
+  void SetPath(const std::string& path) { form_->Edit1->SetText(path); }
+  void ClickTest() { driver_->Click(*form_->Button2); }
+  void TestPath(const std::string& path) {
     SetPath(path);
     ClickTest();
   }
+  bool MacrosShown() const { return form_->Label3->Visible(); }
+  bool NoMacrosShown() const { return form_->Label2->Visible(); }
+  bool NoVerdict() const { return !MacrosShown() && !NoMacrosShown(); }
 
-  QTemporaryDir folder_;
-  QTimer modalWatchdog_;
-  QString unexpectedModal_;
-  QString macros_;
-  QString noMacros_;
+  std::unique_ptr<UserDriver> driver_ = MakeUserDriver();
+  TempFolder folder_;
+  std::string macros_;
+  std::string noMacros_;
   std::unique_ptr<TForm1> form_;
-  QLineEdit* edit_ = nullptr;
-  QLabel* noMacrosLabel_ = nullptr;
-  QLabel* macrosLabel_ = nullptr;
 };
 
-int main(int argc, char* argv[]) {
-  vcl::TApplication application(argc, argv);
-  ConfigureApplication(application);
-  Form1Test test;
-  return QTest::qExec(&test, argc, argv);
+struct ControlRow {
+  const char* name;
+  vcl::TBounds bounds;
+  const char* text;
+};
+
+TEST_F(Form1Test, ControlsSitWhereDesignedInTheWindowFont) {
+  const ControlRow rows[] = {
+      {"Edit1", {88, 12, 209, 21}, ""},
+      {"Button1", {320, 10, 75, 25}, "procházet"},
+      {"Button2", {320, 40, 75, 25}, "test"},
+      {"Button3", {320, 72, 75, 25}, "zavřít"},
+      {"GroupBox1", {8, 40, 289, 57}, " výsledek testu "},
+  };
+  for (const ControlRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto* control = dynamic_cast<vcl::TControl*>(form_->FindComponent(row.name));
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->Bounds(), row.bounds);
+    EXPECT_EQ(control->Text(), row.text);
+    // A bitmap face's cell is up to two pixels higher than its characters.
+    const SeenFont font = driver_->FontOf(*control);
+    EXPECT_EQ(font.family, "MS Sans Serif");
+    EXPECT_GE(font.pixelHeight, 11);
+    EXPECT_LE(font.pixelHeight, 13);
+  }
 }
 
-#include "Form1Test.moc"
+struct LabelRow {
+  const char* name;
+  const char* text;
+  vcl::TBounds designed;
+  int pixelHeight;
+  bool centredInGroup;
+};
+
+TEST_F(Form1Test, LabelsAreSizedToTheirTextAndCentred) {
+  const LabelRow rows[] = {
+      {"Label1", "jméno souboru:", {8, 16, 72, 13}, 11, false},
+      {"Label2", "soubor neobsahuje VBA makra", {32, 24, 228, 20}, 16, true},
+      {"Label3", "soubor obsahuje VBA makra", {40, 24, 210, 20}, 16, true},
+  };
+  for (const LabelRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto* label = dynamic_cast<vcl::TLabel*>(form_->FindComponent(row.name));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->Text(), row.text);
+    // Where MS Sans Serif has no face of the size, another font keeps the designed size.
+    const int delivered = driver_->FontOf(*label).pixelHeight;
+    EXPECT_GE(delivered, row.pixelHeight - 1);
+    EXPECT_LE(delivered, row.pixelHeight + 2);
+    // Sized to the text: the font's metrics come close to the design's.
+    const vcl::TBounds bounds = label->Bounds();
+    EXPECT_LE(std::abs(bounds.width - row.designed.width), row.designed.width / 10) << bounds.width;
+    EXPECT_GE(bounds.height, row.pixelHeight);
+    EXPECT_LE(bounds.height, row.designed.height + 3);
+    EXPECT_EQ(bounds.top, row.designed.top);
+    if (row.centredInGroup) {
+      EXPECT_LE(std::abs(2 * bounds.left + bounds.width - form_->GroupBox1->Bounds().width), 1);
+    } else {
+      EXPECT_EQ(bounds.left, row.designed.left);
+    }
+  }
+}
+
+TEST_F(Form1Test, WindowAsDesigned) {
+  EXPECT_EQ(form_->Text(), "test přítomnosti VBA maker v DWG souboru");
+  // Left and top of the frame, width and height of the client area.
+  EXPECT_EQ(form_->Bounds(), (vcl::TBounds{237, 123, 401, 121}));
+  EXPECT_EQ(driver_->PixelAt(*form_, 300, 110), driver_->SystemColor(vcl::clBtnFace));
+  EXPECT_TRUE(driver_->HasMinimizeAndMaximizeBoxes(*form_));
+  // On first show the path is empty, no verdict shows, and the focus is in the path field.
+  EXPECT_EQ(form_->Edit1->Text(), "");
+  EXPECT_TRUE(NoVerdict());
+  EXPECT_TRUE(form_->Edit1->Focused());
+}
+
+// Smaller than the controls need, the window scrolls; its controls do not move.
+TEST_F(Form1Test, ShrinkingScrollsInsteadOfMovingControls) {
+  const vcl::TBounds designed{320, 72, 75, 25};
+  driver_->ResizeClient(*form_, 200, 80);
+  EXPECT_EQ(form_->Button3->Bounds(), designed);
+  EXPECT_EQ(driver_->ScrollBarsShown(*form_), std::make_pair(true, true));
+  driver_->ResizeClient(*form_, 600, 300);
+  EXPECT_EQ(driver_->ScrollBarsShown(*form_), std::make_pair(false, false));
+  EXPECT_EQ(form_->Button3->Bounds(), designed);
+}
+
+TEST_F(Form1Test, VerdictFollowsTheFileInItsColour) {
+  TestPath(macros_);
+  EXPECT_TRUE(MacrosShown() && !NoMacrosShown());
+  EXPECT_GT(driver_->CountPixels(*form_->GroupBox1, Red), 20);
+  EXPECT_EQ(driver_->CountPixels(*form_->GroupBox1, Green), 0);
+
+  SetPath(noMacros_);
+  ClickTest();
+  EXPECT_TRUE(NoMacrosShown() && !MacrosShown());
+  EXPECT_GT(driver_->CountPixels(*form_->GroupBox1, Green), 20);
+  EXPECT_EQ(driver_->CountPixels(*form_->GroupBox1, Red), 0);
+
+  // The same path again after the file changed on disk: only the new verdict shows.
+  WriteFile(noMacros_, Marker());
+  ClickTest();
+  EXPECT_TRUE(MacrosShown() && !NoMacrosShown());
+}
+
+// Typed into the path field, the path reaches the scan exactly.
+TEST_F(Form1Test, TypedPathGoesOnExactly) {
+  for (const char* name : {"  s mezerami .dwg ", "výkres č. 1 – ŘÍZENÍ.dwg"}) {
+    SCOPED_TRACE(name);
+    const std::string path = Path(name);
+    WriteFile(path, Marker());
+    SetPath("");
+    driver_->Click(*form_->Edit1);
+    driver_->Type(path);
+    EXPECT_EQ(form_->Edit1->Text(), path);
+    ClickTest();
+    EXPECT_TRUE(MacrosShown());
+  }
+}
+
+TEST_F(Form1Test, EmptyPathDoesNothing) {
+  bool boxShown = false;
+  vcl::TErrorBox::SetNextAnswer([&](const vcl::TErrorBoxShown&) { boxShown = true; });
+  // A cursor change hands pending events over on some platforms: none may run here.
+  const std::optional<bool> seen = driver_->HourglassSeenByEventsDuring([&] { ClickTest(); });
+  EXPECT_NE(seen, std::optional(true));
+  EXPECT_FALSE(boxShown);
+  EXPECT_TRUE(NoVerdict());
+  EXPECT_FALSE(driver_->HourglassShown());
+
+  // A path of blanks is not empty: it is tested, and no such file exists.
+  SetPath("   ");
+  ClickTest();
+  EXPECT_TRUE(boxShown);
+}
+
+// The hourglass shows before the scan blocks the thread, and is gone after it.
+TEST_F(Form1Test, HourglassDuringTheScan) {
+  SetPath(macros_);
+  const std::optional<bool> seen = driver_->HourglassSeenByEventsDuring([&] { ClickTest(); });
+  if (seen.has_value()) {
+    EXPECT_TRUE(*seen);
+  }
+  EXPECT_FALSE(driver_->HourglassShown());
+  EXPECT_EQ(vcl::Screen().Cursor(), vcl::crDefault);
+}
+
+struct FailureRow {
+  const char* path;  // under the test's folder
+  const char* text;
+};
+
+TEST_F(Form1Test, FailureShowsErrorBoxAndKeepsTheVerdict) {
+  const FailureRow rows[] = {
+      {"nic.dwg", "File not found."},
+      {"není/nic.dwg", "Invalid filename."},
+      {"", "File access denied."},  // the folder itself
+  };
+  for (const FailureRow& row : rows) {
+    SCOPED_TRACE(row.text);
+    // An earlier verdict stays on show while the box is up and after it.
+    TestPath(macros_);
+    ASSERT_TRUE(MacrosShown());
+    std::optional<SeenBox> seen;
+    vcl::TErrorBox::SetNextAnswer([&](const vcl::TErrorBoxShown& box) {
+      seen = SeenBox{box, vcl::Screen().Cursor(), driver_->HourglassShown(), NoMacrosShown(),
+                     MacrosShown()};
+    });
+    // Set without a change event, so that the verdict stays.
+    const vcl::TNotifyEvent onChange = std::exchange(form_->Edit1->OnChange, nullptr);
+    SetPath(*row.path == '\0' ? ToUtf8(folder_.Path()) : Path(row.path));
+    form_->Edit1->OnChange = onChange;
+    ClickTest();
+
+    ASSERT_TRUE(seen.has_value());
+    EXPECT_EQ(seen->box.text, row.text);
+    EXPECT_EQ(seen->box.caption, vcl::Application().Title());
+    EXPECT_TRUE(seen->box.stopIcon);
+    EXPECT_EQ(seen->box.buttonCount, 1);
+    EXPECT_TRUE(seen->box.applicationModal);
+    EXPECT_EQ(seen->cursor, vcl::crDefault);
+    EXPECT_FALSE(seen->hourglassShown);
+    EXPECT_TRUE(seen->macrosShown && !seen->noMacrosShown);
+    EXPECT_TRUE(MacrosShown() && !NoMacrosShown());
+    // The button pressed with the mouse keeps the focus; the window goes on at once.
+    EXPECT_TRUE(form_->Button2->Focused());
+    TestPath(noMacros_);
+    EXPECT_TRUE(NoMacrosShown());
+  }
+}
+
+TEST_F(Form1Test, ChangingThePathHidesTheVerdict) {
+  TestPath(macros_);
+  SetPath(macros_);  // the same text: no change
+  EXPECT_TRUE(MacrosShown());
+  driver_->Click(*form_->Edit1);
+  driver_->Press(Key::End);
+  driver_->Type("x");
+  EXPECT_EQ(form_->Edit1->Text(), macros_ + "x");
+  EXPECT_TRUE(NoVerdict());
+}
+
+TEST_F(Form1Test, BrowseConfirmedPutsThePathAndOpensOnItNextTime) {
+  TestPath(macros_);
+  std::optional<vcl::TOpenDialogShown> first;
+  vcl::TOpenDialog::SetNextAnswer([&](const vcl::TOpenDialogShown& shown) {
+    first = shown;
+    return vcl::TOpenDialogChoice{noMacros_, 2};
+  });
+  driver_->Click(*form_->Button1);
+  ASSERT_TRUE(first.has_value());
+  EXPECT_EQ(first->title, "výběr souboru");
+  ASSERT_EQ(first->filter.size(), 2U);
+  EXPECT_EQ(first->filter[0], (vcl::TFilterEntry{"výkresy AutoCADu", "*.DWG"}));
+  EXPECT_EQ(first->filter[1].description, "všechny soubory");
+  EXPECT_EQ(first->filterIndex, 1);
+  EXPECT_EQ(first->fileName, "");
+  EXPECT_EQ(first->defaultExt, "DWG");
+  EXPECT_TRUE(first->hidesReadOnly && first->fileMustExist && first->sizable);
+  EXPECT_EQ(form_->Edit1->Text(), noMacros_);
+  EXPECT_TRUE(NoVerdict());
+
+  std::optional<vcl::TOpenDialogShown> again;
+  vcl::TOpenDialog::SetNextAnswer([&](const vcl::TOpenDialogShown& shown) {
+    again = shown;
+    return std::nullopt;
+  });
+  driver_->Click(*form_->Button1);
+  ASSERT_TRUE(again.has_value());
+  EXPECT_EQ(again->fileName, noMacros_);
+  EXPECT_EQ(again->filterIndex, 2);
+  EXPECT_TRUE(form_->Button1->Focused());
+}
+
+TEST_F(Form1Test, BrowseCancelledKeepsThePathButHidesTheVerdict) {
+  TestPath(macros_);
+  vcl::TOpenDialog::SetNextAnswer([](const vcl::TOpenDialogShown&) { return std::nullopt; });
+  driver_->Click(*form_->Button1);
+  EXPECT_EQ(form_->Edit1->Text(), macros_);
+  EXPECT_TRUE(NoVerdict());
+}
+
+TEST_F(Form1Test, TabOrderWrapsAround) {
+  const std::vector<vcl::TControl*> order{form_->Edit1, form_->Button1, form_->Button2,
+                                          form_->Button3};
+  SetPath("abc");
+  form_->Edit1->SetFocus();
+  for (std::size_t step = 1; step <= order.size(); ++step) {
+    driver_->Press(Key::Tab);
+    EXPECT_TRUE(order[step % order.size()]->Focused()) << "after Tab " << step;
+  }
+  // Reached by the keyboard, the path field selects all its text.
+  EXPECT_EQ(driver_->SelectedText(*form_->Edit1), "abc");
+  for (std::size_t step = order.size(); step-- > 0;) {
+    driver_->Press(Key::BackTab);
+    EXPECT_TRUE(order[step]->Focused()) << "after Shift+Tab to " << step;
+  }
+}
+
+// No button is the default or cancel button; a focused button is pressed by Enter or Space.
+TEST_F(Form1Test, KeyboardPressesOnlyTheFocusedButton) {
+  SetPath(macros_);
+  form_->Edit1->SetFocus();
+  driver_->Press(Key::Enter);
+  driver_->Press(Key::Escape);
+  EXPECT_FALSE(MacrosShown());
+  EXPECT_TRUE(driver_->OnScreen(*form_));
+
+  form_->Button2->SetFocus();
+  driver_->Press(Key::Enter);
+  EXPECT_TRUE(MacrosShown());
+
+  SetPath(noMacros_);
+  form_->Button2->SetFocus();
+  driver_->Press(Key::Space);
+  EXPECT_TRUE(NoMacrosShown());
+}
+
+// Dialogs closing, minimising and restoring, or switching away and back keep the state.
+TEST_F(Form1Test, ActivationEmptiesThePathOnlyOnce) {
+  TestPath(macros_);
+  vcl::TOpenDialog::SetNextAnswer([](const vcl::TOpenDialogShown&) { return std::nullopt; });
+  driver_->Click(*form_->Button1);
+  ClickTest();
+  driver_->SwitchAwayAndBack(*form_);
+  driver_->MinimizeAndRestore(*form_);
+  driver_->HideAndShow(*form_);
+  EXPECT_EQ(form_->Edit1->Text(), macros_);
+  EXPECT_TRUE(MacrosShown());
+}
+
+// "zavřít", and the window system's close (close box, system menu, keyboard, task bar), close
+// the window without asking anything.
+TEST_F(Form1Test, ClosingByButtonOrWindowSystem) {
+  for (const bool byButton : {true, false}) {
+    SCOPED_TRACE(byButton ? "zavřít" : "window system");
+    SetPath(macros_);
+    if (byButton) {
+      driver_->Click(*form_->Button3);
+    } else {
+      driver_->CloseByWindowSystem(*form_);
+    }
+    // The window is gone, which ends the loop (the end-to-end test sees the exit status).
+    EXPECT_FALSE(driver_->OnScreen(*form_));
+    form_ = std::make_unique<TForm1>();
+    driver_->ShowForm(*form_);
+  }
+}
+
+}  // namespace

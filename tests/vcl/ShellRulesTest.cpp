@@ -1,63 +1,56 @@
 // The application title's rule and the starter's window-state request, as tables.
-#include <QTest>
+#include <gtest/gtest.h>
 
-#include "VclTestMain.h"
+#include <string>
+#include <vector>
+
 #include "vcl/ProgramTitle.h"
 #include "vcl/ShowCommand.h"
 
-Q_DECLARE_METATYPE(vcl::TShowCommand)
+namespace {
 
-class ShellRulesTest : public QObject {
-  Q_OBJECT
+TEST(ProgramTitleTest, FollowsTheProgramFileName) {
+  struct Row {
+    const char* name;
+    const char* programFile;
+    const char* title;
+  };
+  const Row rows[] = {
+      {"Windows program file", "C:\\TOOLS\\VBATEST.EXE", "Vbatest"},
+      {"Windows program file in lower case", "C:\\Program Files\\vbatest\\vbatest.exe", "vbatest"},
+      {"Linux program file", "/usr/bin/vbatest", "vbatest"},
+      {"first character kept as it is", "/opt/vBaTest", "vbatest"},
+      {"cut at the first dot", "/x/My.Tool.exe", "My"},
+      {"dot in a folder name", "/a.b/Tool", "Tool"},
+      {"mixed separators", "C:\\dir/sub\\ŠKODA.exe", "Škoda"},
+      {"letters beyond ASCII lowered", "C:\\VÝKRES ČŘ.EXE", "Výkres čř"},
+      {"single character", "/bin/X.exe", "X"},
+      {"name starts with a dot", "/home/u/.hidden", ""},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(vcl::ProgramTitle(row.programFile), row.title) << row.name;
+  }
+}
 
- private Q_SLOTS:
-  void TitleFollowsProgramFileName_data() {
-    QTest::addColumn<QString>("programFile");
-    QTest::addColumn<QString>("title");
-    QTest::newRow("Windows program file") << "C:\\TOOLS\\VBATEST.EXE"
-                                          << "Vbatest";
-    QTest::newRow("Linux program file") << "/usr/bin/vbatest"
-                                        << "vbatest";
-    QTest::newRow("first character kept as it is") << "/opt/vBaTest"
-                                                   << "vbatest";
-    QTest::newRow("cut at the first dot") << "/x/My.Tool.exe"
-                                          << "My";
-    QTest::newRow("dot in a folder name") << "/a.b/Tool"
-                                          << "Tool";
-    QTest::newRow("mixed separators") << "C:\\dir/sub\\ŠKODA.exe"
-                                      << "Škoda";
-    QTest::newRow("single character") << "/bin/X.exe"
-                                      << "X";
-    QTest::newRow("name starts with a dot") << "/home/u/.hidden"
-                                            << "";
+TEST(ShowCommandTest, FromTheStartersArguments) {
+  using vcl::TShowCommand;
+  struct Row {
+    const char* name;
+    std::vector<std::string> arguments;
+    TShowCommand command;
+  };
+  const Row rows[] = {
+      {"no request", {"vbatest"}, TShowCommand::Normal},
+      {"iconic", {"vbatest", "-iconic"}, TShowCommand::Minimized},
+      {"maximized", {"vbatest", "-maximized"}, TShowCommand::Maximized},
+      {"double dash", {"vbatest", "--maximized"}, TShowCommand::Maximized},
+      {"last request wins", {"vbatest", "-maximized", "-iconic"}, TShowCommand::Minimized},
+      {"program name is no request", {"-iconic"}, TShowCommand::Normal},
+      {"other words ignored", {"vbatest", "-maximised", "iconic", "a.dwg"}, TShowCommand::Normal},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(vcl::StartupShowCommand(row.arguments), row.command) << row.name;
   }
-  void TitleFollowsProgramFileName() {
-    QFETCH(QString, programFile);
-    QFETCH(QString, title);
-    QCOMPARE(vcl::ProgramTitle(programFile), title);
-  }
+}
 
-  void ShowCommandFromStarter_data() {
-    QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<vcl::TShowCommand>("command");
-    using vcl::TShowCommand;
-    QTest::newRow("no request") << QStringList{"vbatest"} << TShowCommand::Normal;
-    QTest::newRow("iconic") << QStringList{"vbatest", "-iconic"} << TShowCommand::Minimized;
-    QTest::newRow("maximized") << QStringList{"vbatest", "-maximized"} << TShowCommand::Maximized;
-    QTest::newRow("double dash") << QStringList{"vbatest", "--maximized"}
-                                 << TShowCommand::Maximized;
-    QTest::newRow("last request wins")
-        << QStringList{"vbatest", "-maximized", "-iconic"} << TShowCommand::Minimized;
-    QTest::newRow("program name is no request") << QStringList{"-iconic"} << TShowCommand::Normal;
-    QTest::newRow("other words ignored")
-        << QStringList{"vbatest", "-maximised", "iconic", "a.dwg"} << TShowCommand::Normal;
-  }
-  void ShowCommandFromStarter() {
-    QFETCH(QStringList, arguments);
-    QFETCH(vcl::TShowCommand, command);
-    QCOMPARE(vcl::StartupShowCommand(arguments), command);
-  }
-};
-
-VCL_TEST_MAIN(ShellRulesTest)
-#include "ShellRulesTest.moc"
+}  // namespace

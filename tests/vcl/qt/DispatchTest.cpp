@@ -12,26 +12,10 @@
 #include "vcl/TButton.h"
 #include "vcl/TErrorBox.h"
 #include "vcl/TForm.h"
+#include "vcl/qt/QtControl.h"
+#include "vcl/qt/QtDialogs.h"
 
-namespace {
-
-struct SeenBox {
-  QString caption;
-  QString text;
-  QMessageBox::Icon icon = QMessageBox::NoIcon;
-  QStringList buttons;
-  Qt::WindowModality modality = Qt::NonModal;
-};
-
-SeenBox Describe(const QMessageBox& box) {
-  SeenBox seen{box.windowTitle(), box.text(), box.icon(), {}, box.windowModality()};
-  for (QAbstractButton* button : box.buttons()) {
-    seen.buttons << button->text();
-  }
-  return seen;
-}
-
-}  // namespace
+using vcl::TErrorBoxShown;
 
 class DispatchTest : public QObject {
   Q_OBJECT
@@ -39,10 +23,12 @@ class DispatchTest : public QObject {
  private Q_SLOTS:
   void init() {
     form_ = std::make_unique<vcl::TForm>();
-    button_ = new vcl::TButton(form_->ClientArea());
-    button_->setGeometry(10, 10, 75, 25);
-    form_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    auto button = std::make_unique<vcl::TButton>(*form_);
+    button_ = button.get();
+    form_->Own(std::move(button));
+    button_->SetBounds({10, 10, 75, 25});
+    vcl::qt::WidgetOf(*form_).show();
+    QVERIFY(QTest::qWaitForWindowExposed(&vcl::qt::WidgetOf(*form_)));
   }
   void cleanup() {
     vcl::TErrorBox::SetNextAnswer(nullptr);
@@ -51,40 +37,38 @@ class DispatchTest : public QObject {
 
   void FailureShowsErrorBoxAndLoopGoesOn_data() {
     QTest::addColumn<int>("failure");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("std::exception") << 0 << "File not found";
-    QTest::newRow("anything else") << 1 << "Unknown exception";
+    QTest::addColumn<std::string>("text");
+    QTest::newRow("std::exception") << 0 << std::string("File not found");
+    QTest::newRow("anything else") << 1 << std::string("Unknown exception");
   }
   void FailureShowsErrorBoxAndLoopGoesOn() {
     QFETCH(int, failure);
-    QFETCH(QString, text);
+    QFETCH(std::string, text);
     int calls = 0;
     button_->OnClick = [&](vcl::TObject* sender) {
       ++calls;
-      QCOMPARE(sender, button_);
+      QCOMPARE(sender, static_cast<vcl::TObject*>(button_));
       if (failure == 0) {
         throw std::runtime_error("File not found");
       }
       throw 42;
     };
-    std::optional<SeenBox> seen;
-    vcl::TErrorBox::SetNextAnswer([&](QMessageBox& box) {
-      seen = Describe(box);
-      return QMessageBox::Ok;
-    });
-    QTest::mouseClick(button_, Qt::LeftButton);
+    std::optional<TErrorBoxShown> seen;
+    vcl::TErrorBox::SetNextAnswer([&](const TErrorBoxShown& box) { seen = box; });
+    ClickButton();
     QCOMPARE(calls, 1);
     QVERIFY(seen.has_value());
     QCOMPARE(seen->text, text);
     QCOMPARE(seen->caption, vcl::Application().Title());
-    QCOMPARE(seen->caption, vcl::ProgramTitle(QCoreApplication::applicationFilePath()));
-    QCOMPARE(seen->icon, QMessageBox::Critical);
-    QCOMPARE(seen->buttons.size(), 1);
-    QCOMPARE(seen->modality, Qt::ApplicationModal);
+    QCOMPARE(seen->caption,
+             vcl::ProgramTitle(QCoreApplication::applicationFilePath().toStdString()));
+    QVERIFY(seen->stopIcon);
+    QCOMPARE(seen->buttonCount, 1);
+    QVERIFY(seen->applicationModal);
 
     // The event is over: the next click runs the handler again.
-    vcl::TErrorBox::SetNextAnswer([](QMessageBox&) { return QMessageBox::Ok; });
-    QTest::mouseClick(button_, Qt::LeftButton);
+    vcl::TErrorBox::SetNextAnswer([](const TErrorBoxShown&) {});
+    ClickButton();
     QCOMPARE(calls, 2);
   }
 
@@ -92,20 +76,17 @@ class DispatchTest : public QObject {
     vcl::Application().SetMessageRule(
         [](std::string_view message) { return std::string("<").append(message).append(">"); });
     button_->OnClick = [](vcl::TObject*) { throw std::runtime_error("I/O error 32"); };
-    QString text;
-    vcl::TErrorBox::SetNextAnswer([&](QMessageBox& box) {
-      text = box.text();
-      return QMessageBox::Ok;
-    });
-    QTest::mouseClick(button_, Qt::LeftButton);
+    std::string text;
+    vcl::TErrorBox::SetNextAnswer([&](const TErrorBoxShown& box) { text = box.text; });
+    ClickButton();
     vcl::Application().SetMessageRule(nullptr);
-    QCOMPARE(text, QStringLiteral("<I/O error 32>"));
+    QCOMPARE(text, std::string("<I/O error 32>"));
   }
 
   // Without the seam the real modal box comes up; closing it returns to the window.
   void RealBoxIsModalAndClosesWithOk() {
     button_->OnClick = [](vcl::TObject*) { throw std::runtime_error("Disk full"); };
-    std::optional<SeenBox> seen;
+    std::optional<TErrorBoxShown> seen;
     QPointer<QWidget> modalSeen;
     QTimer::singleShot(0, [&] {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -113,7 +94,7 @@ class DispatchTest : public QObject {
         return;
       }
       modalSeen = box;
-      seen = Describe(*box);
+      seen = vcl::qt::Describe(*box);
       box->button(QMessageBox::Ok)->click();
     });
     // Should the box not be found above, this closes whatever is modal so the test cannot hang.
@@ -125,26 +106,25 @@ class DispatchTest : public QObject {
       }
     });
     watchdog.start(5000);
-    QTest::mouseClick(button_, Qt::LeftButton);
+    ClickButton();
     QVERIFY(seen.has_value());
-    QCOMPARE(seen->text, QStringLiteral("Disk full"));
-    QCOMPARE(seen->icon, QMessageBox::Critical);
-    QCOMPARE(seen->buttons.size(), 1);
+    QCOMPARE(seen->text, std::string("Disk full"));
+    QVERIFY(seen->stopIcon);
+    QCOMPARE(seen->buttonCount, 1);
     QVERIFY(modalSeen.isNull());  // the box is gone once the event is over
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
   }
 
   void UnassignedEventDoesNothing() {
     bool boxShown = false;
-    vcl::TErrorBox::SetNextAnswer([&](QMessageBox&) {
-      boxShown = true;
-      return QMessageBox::Ok;
-    });
-    QTest::mouseClick(button_, Qt::LeftButton);
+    vcl::TErrorBox::SetNextAnswer([&](const TErrorBoxShown&) { boxShown = true; });
+    ClickButton();
     QVERIFY(!boxShown);
   }
 
  private:
+  void ClickButton() { QTest::mouseClick(&vcl::qt::WidgetOf(*button_), Qt::LeftButton); }
+
   std::unique_ptr<vcl::TForm> form_;
   vcl::TButton* button_ = nullptr;
 };

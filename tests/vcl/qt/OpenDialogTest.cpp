@@ -17,10 +17,12 @@
 
 #include "VclTestMain.h"
 #include "vcl/TOpenDialog.h"
+#include "vcl/qt/QtApplication.h"
+#include "vcl/qt/QtDialogs.h"
 
 namespace {
 
-const QString DrawingsFilter = QStringLiteral("výkresy AutoCADu|*.DWG|všechny soubory|*.*");
+const std::string DrawingsFilter = "výkresy AutoCADu|*.DWG|všechny soubory|*.*";
 
 void Touch(const QString& path) {
   QFile file(path);
@@ -51,10 +53,10 @@ class OpenDialogTest : public QObject {
 
  private Q_SLOTS:
   void init() {
-    dialog_ = std::make_unique<vcl::TOpenDialog>(nullptr);
-    dialog_->Title = QStringLiteral("výběr souboru");
+    dialog_ = std::make_unique<vcl::TOpenDialog>();
+    dialog_->Title = "výběr souboru";
     dialog_->Filter = DrawingsFilter;
-    dialog_->DefaultExt = QStringLiteral("DWG");
+    dialog_->DefaultExt = "DWG";
     dialog_->Options = vcl::ofHideReadOnly | vcl::ofFileMustExist | vcl::ofEnableSizing;
     QVERIFY(folder_.isValid());
     for (const char* name : {"a.dwg", "B.DWG", "c.Dwg", "d.txt", "drawing.DWG", "noext"}) {
@@ -67,7 +69,7 @@ class OpenDialogTest : public QObject {
   }
 
   void ConfiguresQtsOwnDialog() {
-    const std::unique_ptr<QFileDialog> dialog = dialog_->CreateDialog(nullptr);
+    const std::unique_ptr<QFileDialog> dialog = vcl::qt::CreateFileDialog(*dialog_, nullptr);
     QCOMPARE(dialog->windowTitle(), QStringLiteral("výběr souboru"));
     QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
     QCOMPARE(dialog->nameFilters(),
@@ -79,7 +81,7 @@ class OpenDialogTest : public QObject {
   }
 
   void FiltersIgnoreCase() {
-    const std::unique_ptr<QFileDialog> dialog = dialog_->CreateDialog(nullptr);
+    const std::unique_ptr<QFileDialog> dialog = vcl::qt::CreateFileDialog(*dialog_, nullptr);
     dialog->setDirectory(folder_.path());
     dialog->open();
     QTRY_VERIFY_WITH_TIMEOUT(ListedNames(*dialog, folder_.path()).size() >= 3, 5000);
@@ -108,7 +110,7 @@ class OpenDialogTest : public QObject {
   void AddsDefaultExtensionAndWantsAnExistingFile() {
     QFETCH(QString, typed);
     QFETCH(QString, confirmed);
-    const std::unique_ptr<QFileDialog> dialog = dialog_->CreateDialog(nullptr);
+    const std::unique_ptr<QFileDialog> dialog = vcl::qt::CreateFileDialog(*dialog_, nullptr);
     dialog->setDirectory(folder_.path());
     dialog->selectNameFilter(dialog->nameFilters().at(1));
     QSignalSpy confirmations(dialog.get(), &QFileDialog::fileSelected);
@@ -142,25 +144,26 @@ class OpenDialogTest : public QObject {
   }
 
   void ReopensOnLastConfirmedFileAndFilter() {
-    const QString chosen = folder_.filePath(QStringLiteral("a.dwg"));
-    vcl::TOpenDialog::SetNextAnswer([&](QFileDialog& dialog) -> std::optional<QString> {
-      dialog.selectNameFilter(dialog.nameFilters().at(1));
-      return chosen;
-    });
+    const std::string chosen = folder_.filePath(QStringLiteral("a.dwg")).toStdString();
+    vcl::TOpenDialog::SetNextAnswer(
+        [&](const vcl::TOpenDialogShown&) { return vcl::TOpenDialogChoice{chosen, 2}; });
     QVERIFY(dialog_->Execute());
     QCOMPARE(dialog_->FileName, chosen);
     QCOMPARE(dialog_->FilterIndex, 2);
 
-    QString openedOn;
-    QString filterOn;
-    vcl::TOpenDialog::SetNextAnswer([&](QFileDialog& dialog) -> std::optional<QString> {
-      openedOn = dialog.selectedFiles().value(0);
-      filterOn = dialog.selectedNameFilter();
+    // The real dialog as configured for the next use.
+    const std::unique_ptr<QFileDialog> dialog = vcl::qt::CreateFileDialog(*dialog_, nullptr);
+    QCOMPARE(dialog->selectedFiles().value(0).toStdString(), chosen);
+    QCOMPARE(dialog->selectedNameFilter(), QStringLiteral("všechny soubory"));
+    std::optional<vcl::TOpenDialogShown> shown;
+    vcl::TOpenDialog::SetNextAnswer([&](const vcl::TOpenDialogShown& seen) {
+      shown = seen;
       return std::nullopt;
     });
     QVERIFY(!dialog_->Execute());
-    QCOMPARE(openedOn, chosen);
-    QCOMPARE(filterOn, QStringLiteral("všechny soubory"));
+    QVERIFY(shown.has_value());
+    QCOMPARE(shown->fileName, chosen);
+    QCOMPARE(shown->filterIndex, 2);
     // A cancel changes nothing.
     QCOMPARE(dialog_->FileName, chosen);
     QCOMPARE(dialog_->FilterIndex, 2);
@@ -168,7 +171,7 @@ class OpenDialogTest : public QObject {
 
   void QtTextsFollowTheLocale() {
     QTranslator czech;
-    QVERIFY(vcl::InstallQtTranslations(czech, QLocale(QLocale::Czech, QLocale::Czechia)));
+    QVERIFY(vcl::qt::InstallQtTranslations(czech, QLocale(QLocale::Czech, QLocale::Czechia)));
     QCoreApplication::installTranslator(&czech);
     QDialogButtonBox buttons(QDialogButtonBox::Open | QDialogButtonBox::Cancel);
     QString open = buttons.button(QDialogButtonBox::Open)->text();

@@ -1,12 +1,12 @@
 // Design colours and fonts onto Qt's palette and fonts.
-#include "vcl/Graphics.h"
+#include "vcl/qt/Graphics.h"
 
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QWidget>
 
-namespace vcl {
+namespace vcl::qt {
 
 QColor ResolveColor(TColor color) {
   const QPalette system = QGuiApplication::palette();
@@ -25,15 +25,16 @@ QColor ResolveColor(TColor color) {
 
 void ApplyFont(QWidget& widget, const TFont& font) {
   QFont qtFont = widget.font();
-  qtFont.setFamilies({font.name});
-  qtFont.setPixelSize(font.pixelHeight);
+  const int pixelHeight = -font.height;
+  qtFont.setFamilies({QString::fromStdString(font.name)});
+  qtFont.setPixelSize(pixelHeight);
   qtFont.setBold(false);
   qtFont.setItalic(false);
   // A bitmap font comes in a few sizes only, named by their cell height, which is up to two
   // pixels more than the character height. Where the named font lacks the size, the desktop's
   // sans-serif font keeps the text at its designed size.
   const int delivered = QFontInfo(qtFont).pixelSize();
-  if (delivered < font.pixelHeight - 1 || delivered > font.pixelHeight + 2) {
+  if (delivered < pixelHeight - 1 || delivered > pixelHeight + 2) {
     qtFont.setFamilies({});
     qtFont.setFamily(QStringLiteral("Sans Serif"));
     qtFont.setStyleHint(QFont::SansSerif);
@@ -54,4 +55,4 @@ void ApplyColor(QWidget& widget, TColor color) {
   widget.setAutoFillBackground(true);
 }
 
-}  // namespace vcl
+}  // namespace vcl::qt

@@ -4,9 +4,14 @@
 #include <QEvent>
 #include <QFontMetrics>
 
+#include "vcl/qt/QtControl.h"
+#include "vcl/qt/QtLabel.h"
+
 namespace vcl {
 
-TLabel::TLabel(QWidget* parent) : QLabel(parent) {
+namespace qt {
+
+QtLabel::QtLabel(QWidget* parent) : QLabel(parent) {
   setTextFormat(Qt::PlainText);
   setAlignment(Qt::AlignLeft | Qt::AlignTop);
   setWordWrap(false);
@@ -14,21 +19,26 @@ TLabel::TLabel(QWidget* parent) : QLabel(parent) {
   setAutoFillBackground(true);
 }
 
-void TLabel::SetCaption(const QString& caption) {
+void QtLabel::SetCaption(const QString& caption) {
   setText(caption);
   FitToText();
 }
 
-void TLabel::changeEvent(QEvent* event) {
+void QtLabel::changeEvent(QEvent* event) {
   QLabel::changeEvent(event);
   if (event->type() == QEvent::FontChange) {
     FitToText();
   }
 }
 
-void TLabel::FitToText() {
+void QtLabel::FitToText() {
   const QFontMetrics metrics(font());
   resize(metrics.horizontalAdvance(text()), metrics.height());
 }
+
+}  // namespace qt
+
+TLabel::TLabel(TControl& parent)
+    : TControl(std::make_unique<TImpl>(new qt::QtLabel(&qt::ContainerOf(parent)))) {}
 
 }  // namespace vcl

@@ -1,5 +1,6 @@
-// The main() of a Qt Test program of the window's parts: the application object of the product
-// in place of a bare QApplication, so that handlers' failures reach the real error box code.
+// The main() of a Qt Test program of the Qt implementation: the application object of the
+// product in place of a bare QApplication, so that handlers' failures reach the real error box
+// code.
 #pragma once
 
 #include <QTest>

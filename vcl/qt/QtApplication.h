@@ -1,0 +1,32 @@
+// The Qt side of the application object, and the Qt set-up its tests share.
+#pragma once
+
+#include <QApplication>
+#include <QTranslator>
+#include <memory>
+
+#include "vcl/TApplication.h"
+
+class QLocale;
+
+namespace vcl {
+
+struct TApplication::TImpl {
+  TImpl(int& argc, char** argv) : application(argc, argv) {}
+
+  QApplication application;
+  std::unique_ptr<QTranslator> qtTranslator;
+};
+
+namespace qt {
+
+// Loads Qt's translations of its own texts for `locale` (dialog and box buttons); false when
+// Qt has none for it.
+bool InstallQtTranslations(QTranslator& translator, const QLocale& locale);
+
+// Makes the fonts a design names available when the system's font set lacks them.
+void RegisterDesignFonts();
+
+}  // namespace qt
+
+}  // namespace vcl
