@@ -51,6 +51,10 @@ std::string Utf8FromWide(std::wstring_view text) {
 }
 
 std::wstring SystemPath(const std::string& path) {
+  // No name at all is a path that leads nowhere, as CreateFileW itself answers.
+  if (path.empty()) {
+    RaiseSystemError(ERROR_PATH_NOT_FOUND);
+  }
   // A NUL would end the name early at the system and so name another file.
   if (path.find('\0') != std::string::npos) {
     RaiseSystemError(ERROR_INVALID_NAME);
