@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs from Debian's archive what the project needs to build, test and run. Does nothing when
-# everything is there already. With --bench it also installs the tools the benchmarks compare with.
+# everything is there already. With --bench it also installs the tools the benchmarks compare with;
+# with --windows what the Windows programs are built and tested with.
 set -euo pipefail
 
 packages=(
@@ -17,9 +18,14 @@ packages=(
   # packaging
   dpkg-dev file
 )
-if [[ ${1:-} == --bench ]]; then
-  packages+=(ripgrep yara hyperfine time python3)
-fi
+for option in "$@"; do
+  case $option in
+    --bench) packages+=(ripgrep yara hyperfine time python3) ;;
+    # the Windows programs: cross compiler, Wine for their tests, NSIS for the installer
+    --windows) packages+=(g++-mingw-w64-x86-64-posix wine wine64 nsis) ;;
+    *) echo "install-deps: unknown option $option" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for package in "${packages[@]}"; do

@@ -1,11 +1,9 @@
-// Messages of the file errors, how they are shown, and how system errors map onto them.
+// Messages of the file errors and how they are shown.
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <string>
 
 #include "scan/EInOutError.h"
-#include "scan/os/PosixErrors.h"
 
 namespace {
 
@@ -49,30 +47,6 @@ TEST(InOutError, DisplayedMessageAddsAFullStopAfterAnythingAboveTheFullStop) {
   };
   for (const auto& row : rows) {
     EXPECT_EQ(DisplayedMessage(row.message), row.shown) << '"' << row.message << '"';
-  }
-}
-
-TEST(InOutError, SystemErrorsMapOntoTheirConditionsAndNeverOntoAnother) {
-  const struct {
-    int errorNumber;
-    int code;
-  } rows[] = {
-      {ENOTDIR, InvalidFilename},
-      {ENAMETOOLONG, InvalidFilename},
-      {EMFILE, TooManyOpenFiles},
-      {ENFILE, TooManyOpenFiles},
-      {EACCES, FileAccessDenied},
-      {EPERM, FileAccessDenied},
-      {EIO, 1117},  // EIO is 5 on Linux and is not a denied access
-  };
-  for (const auto& row : rows) {
-    EXPECT_EQ(os::ReadErrorCode(row.errorNumber), row.code) << "errno " << row.errorNumber;
-  }
-  // Unmapped errors whose numbers equal codes of the table keep clear of them.
-  for (const int errorNumber : {ESRCH, ENETDOWN, ENETUNREACH, EISCONN}) {
-    const int code = os::ReadErrorCode(errorNumber);
-    EXPECT_EQ(code, os::UnmappedErrorBase | errorNumber);
-    EXPECT_EQ(EInOutError(code).what(), "I/O error " + std::to_string(code));
   }
 }
 

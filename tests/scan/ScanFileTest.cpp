@@ -1,8 +1,5 @@
-// ScanDrawing on real files: verdicts, files left untouched, pipes, huge and long-named files.
-#include <fcntl.h>
+// ScanDrawing on real files: verdicts, files left untouched, read-only and long-named files.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "FileState.h"
 #include "MarkerFixtures.h"
@@ -64,36 +61,6 @@ TEST(ScanDrawing, OpensTheWholeLongPathNotItsFirst259Characters) {
   std::ofstream(cut, std::ios::binary) << "clean";
   EXPECT_EQ(ScanDrawing(longPath), ScanOutcome::MarkerFound);
   EXPECT_EQ(ScanDrawing(cut), ScanOutcome::MarkerAbsent);
-}
-
-TEST(ScanDrawing, ANamedPipeIsOpenedWithoutWaitingAndTakenAsEmpty) {
-  const TempFolder folder;
-  const fs::path pipe = folder.Path() / "pipe";
-  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-  // No writer exists: a blocking open or a read would hang here.
-  EXPECT_EQ(ScanDrawing(pipe.string()), ScanOutcome::MarkerAbsent);
-}
-
-TEST(ScanDrawing, ScansAFileOver4GiBWholeAndFindsAMarkerPastThe4GiBLine) {
-  const TempFolder folder;
-  const fs::path file = folder.Path() / "huge.dwg";
-  constexpr std::uint64_t MarkerOffset = (std::uint64_t{4} << 30) + 12345;
-  const int descriptor = ::open(file.c_str(), O_WRONLY | O_CREAT, 0644);
-  ASSERT_GE(descriptor, 0);
-  // A sparse file: its holes read as zeros and take no disk space.
-  ASSERT_EQ(::pwrite(descriptor, VbaProjectMarker.data(), VbaProjectMarker.size(),
-                     static_cast<off_t>(MarkerOffset)),
-            static_cast<ssize_t>(VbaProjectMarker.size()));
-  ASSERT_EQ(::ftruncate(descriptor, static_cast<off_t>(MarkerOffset + 4096)), 0);
-  ::close(descriptor);
-
-  const timespec modified = FileState::ModifiedTime(file);
-  MarkerScanner scanner(std::size_t{4} << 20);
-  const ScanReport report = scanner.ScanPath(file.string());
-  EXPECT_EQ(report.markerOffset, MarkerOffset);
-  EXPECT_EQ(report.size, MarkerOffset + 4096);
-  EXPECT_EQ(FileState::ModifiedTime(file).tv_sec, modified.tv_sec);
-  EXPECT_EQ(FileState::ModifiedTime(file).tv_nsec, modified.tv_nsec);
 }
 
 }  // namespace

@@ -1,16 +1,24 @@
 #include "TempFolder.h"
 
-#include <cstdlib>
 #include <fstream>
+#include <random>
 #include <stdexcept>
 #include <system_error>
 
 TempFolder::TempFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "vbatest-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    throw std::runtime_error("cannot make a temporary folder");
+  // A random name not yet taken: create_directory makes it only where nothing was.
+  std::random_device seed;
+  std::mt19937_64 random(seed());
+  const std::filesystem::path temporary = std::filesystem::temp_directory_path();
+  for (int attempt = 0;; ++attempt) {
+    if (attempt == 100) {
+      throw std::runtime_error("cannot make a temporary folder");
+    }
+    path_ = temporary / ("vbatest-" + std::to_string(random() % 1000000000));
+    if (std::filesystem::create_directory(path_)) {
+      break;
+    }
   }
-  path_ = pattern;
   // Other users (a test may run a process as an unprivileged one) may enter it.
   std::filesystem::permissions(path_, std::filesystem::perms::all);
 }

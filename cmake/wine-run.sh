@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Runs a Windows program under Wine: the emulator of the Windows build, which runs its tests.
+# The Wine prefix is the build's own (WINEPREFIX, else wine-prefix in the build folder the
+# program is run from), made on first use. With --make-prefix it only makes the prefix.
+set -euo pipefail
+
+if [[ -z ${WINEPREFIX:-} ]]; then
+  # ctest and the build run programs from inside the build folder.
+  folder=$PWD
+  while [[ $folder != / && ! -f $folder/CMakeCache.txt ]]; do
+    folder=$(dirname "$folder")
+  done
+  if [[ ! -f $folder/CMakeCache.txt ]]; then
+    echo "wine-run: not run inside a build folder, and WINEPREFIX is not set" >&2
+    exit 2
+  fi
+  WINEPREFIX=$folder/wine-prefix
+fi
+export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Arguments and the console in UTF-8, so that Czech names reach the program whole.
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+
+# Wine's server and services outlive the program that starts them: they must hold no pipe of
+# ours, or whoever reads our output (ctest, ninja) waits for them. So they start here with none.
+if [[ ! -f $WINEPREFIX/.made ]]; then
+  mkdir -p "$WINEPREFIX"
+  (
+    flock 9
+    if [[ ! -f $WINEPREFIX/.made ]]; then
+      wineboot -i </dev/null >/dev/null 2>&1 9>&-
+      wineserver -w 9>&-
+      touch "$WINEPREFIX/.made"
+    fi
+  ) 9>"$WINEPREFIX.lock"
+fi
+if [[ ${1:-} == --make-prefix ]]; then
+  exit 0
+fi
+# A fresh server starts with a program of its own, which starts Wine's services; it stays a minute
+# after the last program, which spares the next test the start.
+(
+  flock 9
+  if wineserver -p60 </dev/null >/dev/null 2>&1 9>&-; then
+    wine cmd /c exit </dev/null >/dev/null 2>&1 9>&-
+  fi
+) 9>"$WINEPREFIX.lock"
+exec wine "$@"

@@ -1,0 +1,141 @@
+// Files, pipes and standard input on Win32, behind the ByteSource interface.
+#include <windows.h>
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+#include "ByteSource.h"
+#include "Win32Errors.h"
+#include "Win32Handle.h"
+#include "Win32Path.h"
+#include "scan/EInOutError.h"
+
+namespace os {
+namespace {
+
+// ReadFile takes a 32-bit count; larger reads go in pieces of this size.
+constexpr std::size_t LargestRead = std::size_t{1} << 30;
+
+std::uint64_t SizeOf(HANDLE file) {
+  LARGE_INTEGER size{};
+  if (!::GetFileSizeEx(file, &size)) {
+    RaiseLastError();
+  }
+  return static_cast<std::uint64_t>(size.QuadPart);
+}
+
+// A file on a disk, read at any offset; concurrent reads are safe because each carries its own
+// offset in an OVERLAPPED and none relies on the file pointer.
+class DiskFile final : public ByteSource {
+ public:
+  DiskFile(UniqueHandle handle, std::uint64_t sizeAtOpen)
+      : handle_(std::move(handle)), sizeAtOpen_(sizeAtOpen) {}
+
+  std::optional<std::uint64_t> CurrentSize() override {
+    // The size asked right after the open serves the first end test, which comes next.
+    if (sizeAtOpen_) {
+      return std::exchange(sizeAtOpen_, std::nullopt);
+    }
+    return SizeOf(handle_.Get());
+  }
+
+  // Fills `into` unless the file ends first; a short count means the end of the file.
+  std::size_t ReadAt(std::uint64_t offset, std::span<unsigned char> into) override {
+    std::size_t filled = 0;
+    while (filled < into.size()) {
+      const std::uint64_t at = offset + filled;
+      OVERLAPPED where{};
+      where.Offset = static_cast<DWORD>(at);
+      where.OffsetHigh = static_cast<DWORD>(at >> 32);
+      const auto wanted = static_cast<DWORD>(std::min(into.size() - filled, LargestRead));
+      DWORD got = 0;
+      if (!::ReadFile(handle_.Get(), into.data() + filled, wanted, &got, &where)) {
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_HANDLE_EOF) {
+          break;  // a read that starts at or past the end
+        }
+        RaiseSystemError(error);
+      }
+      if (got == 0) {
+        break;
+      }
+      filled += got;
+    }
+    return filled;
+  }
+
+ private:
+  UniqueHandle handle_;
+  std::optional<std::uint64_t> sizeAtOpen_;
+};
+
+// A pipe, read front to back until its writer closes it. Standard input is one too, not owned.
+class PipeStream final : public ByteSource {
+ public:
+  explicit PipeStream(HANDLE pipe, UniqueHandle owned = {}) : pipe_(pipe), owned_(std::move(owned)) {}
+
+  std::optional<std::uint64_t> CurrentSize() override { return std::nullopt; }
+
+  std::size_t ReadAt(std::uint64_t /*offset*/, std::span<unsigned char> into) override {
+    const auto wanted = static_cast<DWORD>(std::min(into.size(), LargestRead));
+    DWORD got = 0;
+    if (!::ReadFile(pipe_, into.data(), wanted, &got, nullptr)) {
+      const DWORD error = ::GetLastError();
+      // The writer closed its end; or a message pipe delivered a part of a longer message.
+      if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) {
+        return 0;
+      }
+      if (error != ERROR_MORE_DATA) {
+        RaiseSystemError(error);
+      }
+    }
+    return got;
+  }
+
+ private:
+  HANDLE pipe_;
+  UniqueHandle owned_;
+};
+
+UniqueHandle OpenHandle(const std::string& path) {
+  const std::wstring systemPath = SystemPath(path);
+  // Read only and never created; others may read, write, rename and delete the file meanwhile.
+  UniqueHandle handle(::CreateFileW(systemPath.c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!handle.Valid()) {
+    RaiseLastError();
+  }
+  return handle;
+}
+
+}  // namespace
+
+std::unique_ptr<ByteSource> OpenReadOnly(const std::string& path) {
+  UniqueHandle handle = OpenHandle(path);
+  ::SetLastError(ERROR_SUCCESS);
+  switch (::GetFileType(handle.Get())) {
+    case FILE_TYPE_DISK: {
+      const std::uint64_t size = SizeOf(handle.Get());
+      return std::make_unique<DiskFile>(std::move(handle), size);
+    }
+    case FILE_TYPE_PIPE: {
+      const HANDLE pipe = handle.Get();
+      return std::make_unique<PipeStream>(pipe, std::move(handle));
+    }
+    default:
+      if (::GetLastError() != ERROR_SUCCESS) {
+        RaiseLastError();
+      }
+      // A console, a serial port, NUL or a printer: no file to read, and a read could wait for
+      // input that never comes. Such a path is refused like a folder.
+      throw EInOutError(FileAccessDenied);
+  }
+}
+
+std::unique_ptr<ByteSource> StandardInput() {
+  return std::make_unique<PipeStream>(::GetStdHandle(STD_INPUT_HANDLE));
+}
+
+}  // namespace os

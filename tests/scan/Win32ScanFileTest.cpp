@@ -1,0 +1,296 @@
+// ScanDrawing on what only Windows has: Win32 error codes, sharing, devices, consoles, named pipes,
+// the many forms of a path, and files over 4 GiB.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <winioctl.h>
+
+#include <algorithm>
+#include <fstream>
+#include <thread>
+
+#include "FileState.h"
+#include "MarkerFixtures.h"
+#include "scan/ScanDrawing.h"
+#include "tests/support/InOutErrorAssertions.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A path as the program holds it: UTF-8, whatever the ANSI code page of the system.
+std::string Utf8(const fs::path& path) {
+  const std::u8string text = path.u8string();
+  return {text.begin(), text.end()};
+}
+
+fs::path FromUtf8(std::string_view text) { return fs::path(std::u8string(text.begin(), text.end())); }
+
+void WriteFile(const fs::path& path, const Bytes& bytes) {
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Another program's handle on a file, with the sharing it allows; closed at the end of the scope.
+class OtherHandle {
+ public:
+  OtherHandle(const fs::path& path, DWORD access, DWORD sharing)
+      : handle_(::CreateFileW(path.c_str(), access, sharing, nullptr, OPEN_EXISTING, 0, nullptr)) {}
+  OtherHandle(const OtherHandle&) = delete;
+  OtherHandle& operator=(const OtherHandle&) = delete;
+  ~OtherHandle() {
+    if (Opened()) {
+      ::CloseHandle(handle_);
+    }
+  }
+  [[nodiscard]] bool Opened() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+ private:
+  HANDLE handle_;
+};
+
+// Runs the scope in another current folder.
+class CurrentFolder {
+ public:
+  explicit CurrentFolder(const fs::path& folder) : previous_(fs::current_path()) {
+    fs::current_path(folder);
+  }
+  CurrentFolder(const CurrentFolder&) = delete;
+  CurrentFolder& operator=(const CurrentFolder&) = delete;
+  ~CurrentFolder() { fs::current_path(previous_); }
+
+ private:
+  fs::path previous_;
+};
+
+TEST(Win32ScanDrawing, PassesTheWin32CodeOfEachFailureOn) {
+  const TempFolder folder;
+  const fs::path file = folder.Write("drawing.dwg", MarkerBytes());
+  const fs::path held = folder.Write("held.dwg", MarkerBytes());
+  fs::create_directory(folder.Path() / "folder.dwg");
+  // Another program holds this file open and shares it with nobody.
+  const OtherHandle exclusive(held, GENERIC_READ, 0);
+  ASSERT_TRUE(exclusive.Opened());
+  const std::string base = Utf8(folder.Path());
+  const struct {
+    const char* name;
+    std::string path;
+    int code;
+    const char* message;
+  } rows[] = {
+      {"a missing file", base + "\\missing.dwg", 2, "File not found"},
+      {"a folder on the path that does not exist", base + "\\no-folder\\a.dwg", 3,
+       "Invalid filename"},
+      {"a file used as a folder", Utf8(file) + "\\a.dwg", 3, "Invalid filename"},
+      {"an empty path", "", 3, "Invalid filename"},
+      {"a folder", base + "\\folder.dwg", 5, "File access denied"},
+      {"a file held open without sharing", Utf8(held), 32, "I/O error 32"},
+      {"a name with a question mark", base + "\\what?.dwg", 123, "I/O error 123"},
+      {"a name with a star", base + "\\*.dwg", 123, "I/O error 123"},
+      // Never a shorter name, and never the file that the bytes before the NUL name.
+      {"a NUL inside the path", Utf8(file) + std::string("\0.txt", 5), 123, "I/O error 123"},
+      // Never a file whose name the replacement character makes.
+      {"a path that is not UTF-8", base + "\\v\xfdkres.dwg", 1113, "I/O error 1113"},
+      {"a named pipe that nobody serves", "\\\\.\\pipe\\vbatest-nobody-serves-this", 2,
+       "File not found"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_IN_OUT_ERROR(ScanDrawing(row.path), row.code, row.message);
+  }
+}
+
+TEST(Win32ScanDrawing, RefusesDevicesWithoutReadingThem) {
+  const TempFolder folder;
+  // A serial port or an auxiliary device could keep a read waiting for ever; NUL is no file.
+  const std::string inFolder = Utf8(folder.Path() / "NUL.dwg");
+  for (const std::string& device : {std::string("NUL"), std::string("nul"), std::string("AUX"),
+                                    std::string("COM1"), std::string("\\\\.\\NUL"), inFolder}) {
+    EXPECT_IN_OUT_ERROR(ScanDrawing(device), FileAccessDenied, "File access denied");
+  }
+}
+
+// The test program's own console for the scope, made afresh: Wine starts a program without one.
+class FreshConsole {
+ public:
+  FreshConsole()
+      : input_(::GetStdHandle(STD_INPUT_HANDLE)),
+        output_(::GetStdHandle(STD_OUTPUT_HANDLE)),
+        errors_(::GetStdHandle(STD_ERROR_HANDLE)) {
+    ::FreeConsole();
+    made_ = ::AllocConsole() != 0;
+    // The test's output keeps going where it went.
+    ::SetStdHandle(STD_INPUT_HANDLE, input_);
+    ::SetStdHandle(STD_OUTPUT_HANDLE, output_);
+    ::SetStdHandle(STD_ERROR_HANDLE, errors_);
+  }
+  FreshConsole(const FreshConsole&) = delete;
+  FreshConsole& operator=(const FreshConsole&) = delete;
+  ~FreshConsole() { ::FreeConsole(); }
+  [[nodiscard]] bool Made() const { return made_; }
+
+ private:
+  HANDLE input_;
+  HANDLE output_;
+  HANDLE errors_;
+  bool made_ = false;
+};
+
+TEST(Win32ScanDrawing, RefusesTheConsoleWithoutWaitingForInput) {
+  const FreshConsole console;
+  ASSERT_TRUE(console.Made());
+  // A read would wait for a key that nobody presses; the test's time limit would end it.
+  for (const char* name : {"CON", "CONIN$", "\\\\.\\CON"}) {
+    EXPECT_IN_OUT_ERROR(ScanDrawing(name), FileAccessDenied, "File access denied");
+  }
+}
+
+// A named pipe served by a thread that writes `pieces` one by one and then closes it.
+class PipeServer {
+ public:
+  PipeServer(std::wstring name, std::vector<Bytes> pieces)
+      : pipe_(::CreateNamedPipeW(name.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1,
+                                 4096, 4096, 0, nullptr)) {
+    if (pipe_ != INVALID_HANDLE_VALUE) {
+      writer_ = std::thread([this, pieces = std::move(pieces)] {
+        if (::ConnectNamedPipe(pipe_, nullptr) || ::GetLastError() == ERROR_PIPE_CONNECTED) {
+          for (const Bytes& piece : pieces) {
+            DWORD written = 0;
+            ::WriteFile(pipe_, piece.data(), static_cast<DWORD>(piece.size()), &written, nullptr);
+          }
+          ::FlushFileBuffers(pipe_);  // waits until the reader has taken every byte
+        }
+        ::CloseHandle(pipe_);
+      });
+    }
+  }
+  PipeServer(const PipeServer&) = delete;
+  PipeServer& operator=(const PipeServer&) = delete;
+  ~PipeServer() {
+    if (writer_.joinable()) {
+      writer_.join();
+    }
+  }
+  [[nodiscard]] bool Serving() const { return pipe_ != INVALID_HANDLE_VALUE; }
+
+ private:
+  HANDLE pipe_;
+  std::thread writer_;
+};
+
+TEST(Win32ScanDrawing, ReadsANamedPipeAsAStreamToItsEnd) {
+  const Bytes marker = MarkerBytes();
+  const struct {
+    const char* name;
+    std::vector<Bytes> pieces;
+    ScanOutcome outcome;
+  } rows[] = {
+      {"the marker split over two writes",
+       {Concat({Ascii("AC1032"), MarkerPrefix(9)}), Bytes(marker.begin() + 9, marker.end())},
+       ScanOutcome::MarkerFound},
+      {"bytes without the marker", {Ascii("AC1032 no macros"), Ascii(" here")},
+       ScanOutcome::MarkerAbsent},
+      {"nothing before the writer closes", {}, ScanOutcome::MarkerAbsent},
+  };
+  int serial = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string name = "\\\\.\\pipe\\vbatest-" + std::to_string(::GetCurrentProcessId()) +
+                             "-" + std::to_string(++serial);
+    const PipeServer server(std::wstring(name.begin(), name.end()), row.pieces);
+    ASSERT_TRUE(server.Serving());
+    EXPECT_EQ(ScanDrawing(name), row.outcome);
+  }
+}
+
+TEST(Win32ScanDrawing, FindsTheFileWhateverFormItsPathTakes) {
+  const TempFolder folder;
+  const fs::path sub = folder.Path() / FromUtf8("výkresy");
+  fs::create_directory(sub);
+  WriteFile(sub / FromUtf8("výkres s makry.dwg"), Concat({Ascii("AC1032"), MarkerBytes()}));
+  std::string forward = Utf8(sub / FromUtf8("výkres s makry.dwg"));
+  std::replace(forward.begin(), forward.end(), '\\', '/');
+  const fs::path hidden = sub / "hidden.dwg";
+  WriteFile(hidden, MarkerBytes());
+  ::SetFileAttributesW(hidden.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+  const CurrentFolder inside(folder.Path());
+  const struct {
+    const char* name;
+    std::string path;
+  } rows[] = {
+      {"a Czech name, absolute", Utf8(sub / FromUtf8("výkres s makry.dwg"))},
+      {"forward slashes, absolute", forward},
+      {"forward slashes, relative", "výkresy/výkres s makry.dwg"},
+      {"both slashes and a dot folder, relative", "./výkresy\\výkres s makry.dwg"},
+      {"the system's own long form", "\\\\?\\" + Utf8(sub / FromUtf8("výkres s makry.dwg"))},
+      {"a hidden system file", "výkresy\\hidden.dwg"},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(ScanDrawing(row.path), ScanOutcome::MarkerFound) << row.name << ": " << row.path;
+  }
+}
+
+TEST(Win32ScanDrawing, OpensPathsLongerThanMaxPathAbsoluteAndRelative) {
+  const TempFolder folder;
+  // Folders of 100 characters each: the long form is needed to make them, and to read the file.
+  fs::path deep = L"\\\\?\\" + folder.Path().wstring();
+  std::string relative;
+  for (int level = 0; level < 4; ++level) {
+    const std::string name(100, static_cast<char>('a' + level));
+    deep /= name;
+    relative += name + "\\";
+    ASSERT_TRUE(::CreateDirectoryW(deep.c_str(), nullptr)) << ::GetLastError();
+  }
+  WriteFile(deep / "drawing.dwg", MarkerBytes());
+  const std::string absolute = Utf8(folder.Path()) + "\\" + relative + "drawing.dwg";
+  ASSERT_GT(absolute.size(), 400U);
+  EXPECT_EQ(ScanDrawing(absolute), ScanOutcome::MarkerFound);
+  const CurrentFolder inside(folder.Path());
+  EXPECT_EQ(ScanDrawing(relative + "drawing.dwg"), ScanOutcome::MarkerFound);
+}
+
+TEST(Win32ScanDrawing, OthersMayWriteAndDeleteTheFileWhileItIsOpen) {
+  const TempFolder folder;
+  const fs::path file = folder.Write("shared.dwg", MarkerBytes());
+  const auto source = os::OpenReadOnly(Utf8(file));
+  {
+    // A writer that itself allows only readers beside it: possible only if our handle shares
+    // writing.
+    const OtherHandle writer(file, GENERIC_WRITE, FILE_SHARE_READ);
+    EXPECT_TRUE(writer.Opened()) << "error " << ::GetLastError();
+  }
+  EXPECT_TRUE(::DeleteFileW(file.c_str())) << "error " << ::GetLastError();
+}
+
+TEST(Win32ScanDrawing, ScansAFileOver4GiBWholeAndFindsAMarkerPastThe4GiBLine) {
+  const TempFolder folder;
+  const fs::path file = folder.Path() / "huge.dwg";
+  constexpr std::uint64_t MarkerOffset = (std::uint64_t{4} << 30) + 12345;
+  {
+    const HANDLE writer = ::CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+    // A sparse file: its holes read as zeros and take no disk space.
+    DWORD returned = 0;
+    ::DeviceIoControl(writer, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr);
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(MarkerOffset);
+    at.OffsetHigh = static_cast<DWORD>(MarkerOffset >> 32);
+    DWORD written = 0;
+    const bool wrote = ::WriteFile(writer, VbaProjectMarker.data(), VbaProjectMarker.size(),
+                                   &written, &at);
+    LARGE_INTEGER end{};
+    end.QuadPart = static_cast<LONGLONG>(MarkerOffset + 4096);
+    const bool sized = ::SetFilePointerEx(writer, end, nullptr, FILE_BEGIN) && ::SetEndOfFile(writer);
+    ::CloseHandle(writer);
+    ASSERT_TRUE(wrote && sized);
+  }
+  const auto modified = fs::last_write_time(file);
+  MarkerScanner scanner(std::size_t{4} << 20);
+  const ScanReport report = scanner.ScanPath(Utf8(file));
+  EXPECT_EQ(report.markerOffset, MarkerOffset);
+  EXPECT_EQ(report.size, MarkerOffset + 4096);
+  EXPECT_EQ(fs::last_write_time(file), modified);
+}
+
+}  // namespace
