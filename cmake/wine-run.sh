@@ -28,6 +28,14 @@ if [[ ! -f $WINEPREFIX/.made ]]; then
     flock 9
     if [[ ! -f $WINEPREFIX/.made ]]; then
       wineboot -i </dev/null >/dev/null 2>&1 9>&-
+      # Debian's Wine does not look into the folder of fonts-wine: its bitmap fonts (MS Sans
+      # Serif, which the window asks for) go into the prefix's font folder.
+      if compgen -G "/usr/share/wine/fonts/*.fon" >/dev/null; then
+        cp /usr/share/wine/fonts/*.fon "$WINEPREFIX/drive_c/windows/Fonts/"
+      fi
+      # The test display has no window manager: Wine manages the windows itself, instead of
+      # waiting for one to confirm each window it hides.
+      wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1 9>&-
       wineserver -w 9>&-
       touch "$WINEPREFIX/.made"
     fi
