@@ -5,7 +5,8 @@ function(add_window_test target)
     add_test(NAME ${target}
              COMMAND bash ${PROJECT_SOURCE_DIR}/tests/ui/win32/WithDisplay.sh
                      ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${target}>)
-    set_tests_properties(${target} PROPERTIES TIMEOUT 180 RUN_SERIAL ON)
+    # A Czech system, as the window's users have: its code page picks the fonts' faces.
+    set_tests_properties(${target} PROPERTIES TIMEOUT 180 ENVIRONMENT "WINE_LOCALE=cs_CZ.UTF-8")
   else()
     add_test(NAME ${target} COMMAND ${target})
     set_tests_properties(${target} PROPERTIES TIMEOUT 60

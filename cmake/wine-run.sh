@@ -17,8 +17,18 @@ if [[ -z ${WINEPREFIX:-} ]]; then
   WINEPREFIX=$folder/wine-prefix
 fi
 export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-# Arguments and the console in UTF-8, so that Czech names reach the program whole.
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
+# Arguments and the console in UTF-8, so that Czech names reach the program whole. The window's
+# tests ask for a Czech system (WINE_LOCALE=cs_CZ.UTF-8): its code page picks the fonts' Central
+# European faces, as on the users' Windows.
+if [[ -n ${WINE_LOCALE:-} ]] && ! locale -a 2>/dev/null | grep -qix "${WINE_LOCALE/UTF-8/utf8}"; then
+  # Not on this system: made once beside the prefix (Wine needs it for UTF-8 file names).
+  export LOCPATH=$WINEPREFIX.locales
+  if [[ ! -d $LOCPATH/$WINE_LOCALE ]]; then
+    mkdir -p "$LOCPATH"
+    localedef -i "${WINE_LOCALE%%.*}" -f UTF-8 "$LOCPATH/$WINE_LOCALE" >/dev/null 2>&1 || true
+  fi
+fi
+export LANG=${WINE_LOCALE:-C.UTF-8} LC_ALL=${WINE_LOCALE:-C.UTF-8} 2>/dev/null
 
 # Wine's server and services outlive the program that starts them: they must hold no pipe of
 # ours, or whoever reads our output (ctest, ninja) waits for them. So they start here with none.
@@ -29,9 +39,10 @@ if [[ ! -f $WINEPREFIX/.made ]]; then
     if [[ ! -f $WINEPREFIX/.made ]]; then
       wineboot -i </dev/null >/dev/null 2>&1 9>&-
       # Debian's Wine does not look into the folder of fonts-wine: its bitmap fonts (MS Sans
-      # Serif, which the window asks for) go into the prefix's font folder.
+      # Serif, which the window asks for) and Marlett (the frame's buttons) go into the prefix.
       if compgen -G "/usr/share/wine/fonts/*.fon" >/dev/null; then
-        cp /usr/share/wine/fonts/*.fon "$WINEPREFIX/drive_c/windows/Fonts/"
+        cp /usr/share/wine/fonts/*.fon /usr/share/wine/fonts/marlett.ttf \
+          "$WINEPREFIX/drive_c/windows/Fonts/"
       fi
       # The test display has no window manager: Wine manages the windows itself, instead of
       # waiting for one to confirm each window it hides.

@@ -22,7 +22,8 @@ for option in "$@"; do
   case $option in
     --bench) packages+=(ripgrep yara hyperfine time python3) ;;
     # the Windows programs: cross compiler, Wine for their tests, NSIS for the installer
-    --windows) packages+=(g++-mingw-w64-x86-64-posix wine wine64 nsis) ;;
+    # (the window's icon is drawn from its SVG; its tests make a Czech locale of their own)
+    --windows) packages+=(g++-mingw-w64-x86-64-posix wine wine64 nsis librsvg2-bin locales) ;;
     *) echo "install-deps: unknown option $option" >&2; exit 2 ;;
   esac
 done

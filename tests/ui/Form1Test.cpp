@@ -187,10 +187,13 @@ TEST_F(Form1Test, VerdictFollowsTheFileInItsColour) {
   EXPECT_GT(driver_->CountPixels(*form_->GroupBox1, Green), 20);
   EXPECT_EQ(driver_->CountPixels(*form_->GroupBox1, Red), 0);
 
-  // The same path again after the file changed on disk: only the new verdict shows.
+  // The same path again after the file changed on disk: only the new verdict shows, and nothing
+  // of the wider green one stays on the screen around the red one.
   WriteFile(noMacros_, Marker());
   ClickTest();
   EXPECT_TRUE(MacrosShown() && !NoMacrosShown());
+  EXPECT_GT(driver_->CountPixels(*form_->GroupBox1, Red), 20);
+  EXPECT_EQ(driver_->CountPixels(*form_->GroupBox1, Green), 0);
 }
 
 // Typed into the path field, the path reaches the scan exactly.

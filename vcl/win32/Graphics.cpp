@@ -1,6 +1,8 @@
 // Design colours onto system colours, and the component's density-dependent look.
 #include <windows.h>
 
+#include <cstdlib>
+
 #include "vcl/win32/Utf16.h"
 #include "vcl/win32/Win32Control.h"
 
@@ -24,13 +26,36 @@ COLORREF ResolveColor(TColor color) noexcept {
 
 namespace {
 
+// The TrueType font of MS Sans Serif's design, which the system scales to any size.
+constexpr const wchar_t* ScalableTwin = L"Microsoft Sans Serif";
+
 // "MS Sans Serif" is a bitmap font drawn for 96 pixels per inch: scaled, it keeps its 96-DPI
-// sizes. At any other density the system's TrueType twin of the same design takes its place.
+// sizes. At any other density its scalable twin takes its place.
 std::wstring FamilyAt(const std::string& family, UINT dpi) {
   if (dpi != USER_DEFAULT_SCREEN_DPI && family == "MS Sans Serif") {
-    return L"Microsoft Sans Serif";
+    return ScalableTwin;
   }
   return ToUtf16(family);
+}
+
+HFONT CreateDesignFont(const std::wstring& family, int height) {
+  LOGFONTW description{};
+  description.lfHeight = height;
+  description.lfWeight = FW_NORMAL;
+  description.lfCharSet = DEFAULT_CHARSET;
+  description.lfQuality = DEFAULT_QUALITY;
+  // The family name of LOGFONTW holds 31 characters and the terminator.
+  family.copy(description.lfFaceName, LF_FACESIZE - 1);
+  return CreateFontIndirectW(&description);
+}
+
+// The height of the characters that `font` draws, in pixels.
+int CharacterHeight(HFONT font) {
+  const TWindowDc screen(nullptr);
+  const TSelection selected(screen.Get(), font);
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(screen.Get(), &metrics);
+  return metrics.tmHeight - metrics.tmInternalLeading;
 }
 
 }  // namespace
@@ -77,15 +102,13 @@ void TControl::TImpl::ApplyFont() {
   if (!font) {
     return;
   }
-  const std::wstring family = win32::FamilyAt(font->name, Dpi());
-  // The family name of LOGFONTW holds 31 characters and the terminator.
-  LOGFONTW description{};
-  description.lfHeight = Scale(font->height);
-  description.lfWeight = FW_NORMAL;
-  description.lfCharSet = DEFAULT_CHARSET;
-  description.lfQuality = DEFAULT_QUALITY;
-  family.copy(description.lfFaceName, LF_FACESIZE - 1);
-  fontHandle.Reset(CreateFontIndirectW(&description));
+  const int height = Scale(font->height);
+  fontHandle.Reset(win32::CreateDesignFont(win32::FamilyAt(font->name, Dpi()), height));
+  // A bitmap face comes in a few sizes only, and the one of the system's code page may lack the
+  // designed size: then the scalable twin keeps the text at its designed height.
+  if (std::abs(win32::CharacterHeight(fontHandle.Get()) + height) > 1) {
+    fontHandle.Reset(win32::CreateDesignFont(win32::ScalableTwin, height));
+  }
 }
 
 }  // namespace vcl

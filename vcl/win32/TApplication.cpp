@@ -121,7 +121,7 @@ void TApplication::Run() {
       ShowWindow(application, SW_SHOWNOACTIVATE);
       ShowWindow(main, SW_RESTORE);
       // Minimised with the application: the form hides, the task bar button stays.
-      ShowWindow(application, SW_SHOWMINNOACTIVE);
+      win32::MinimizeWithApplication();
       break;
     case TShowCommand::Normal:
       ShowWindow(application, SW_SHOWNOACTIVATE);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "vcl/Dispatch.h"
 #include "vcl/TApplication.h"
@@ -20,6 +21,8 @@ namespace vcl::win32 {
 namespace {
 
 HWND applicationWindow = nullptr;
+// The main form that hid when the application minimised; it comes back with the application.
+HWND hiddenWithApplication = nullptr;
 HICON largeIcon = nullptr;
 HICON smallIcon = nullptr;
 
@@ -121,6 +124,16 @@ LRESULT CALLBACK GroupProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
   LRESULT result = 0;
   if (message != WM_SETCURSOR && HandleContainerMessage(message, wParam, lParam, result)) {
     return result;
+  }
+  // The group box draws only its frame and caption: the place of a label just hidden is filled
+  // here, or the label's pixels would stay.
+  if (message == WM_ERASEBKGND) {
+    if (TControl::TImpl* impl = ImplOf(window)) {
+      RECT area;
+      GetClientRect(window, &area);
+      FillRect(reinterpret_cast<HDC>(wParam), &area, impl->Root().form->brush.Get());
+      return TRUE;
+    }
   }
   if (message == WM_NCDESTROY) {
     RemoveWindowSubclass(window, &GroupProc, 0);
@@ -259,7 +272,7 @@ LRESULT HandleFormMessage(HWND window, TControl::TImpl& impl, UINT message, WPAR
     case WM_SYSCOMMAND:
       // The main form minimises with the application, whose task bar button stays.
       if ((wParam & 0xFFF0) == SC_MINIMIZE && IsMainForm(window) && applicationWindow != nullptr) {
-        ShowWindow(applicationWindow, SW_MINIMIZE);
+        MinimizeWithApplication();
         return 0;
       }
       break;
@@ -312,6 +325,14 @@ LRESULT CALLBACK ApplicationProc(HWND window, UINT message, WPARAM wParam, LPARA
         PostMessageW(mainWindow, WM_CLOSE, 0, 0);
       }
       return 0;
+    case WM_SIZE:
+      // Restored from the task bar: the main form shows again, active.
+      if (wParam == SIZE_RESTORED && hiddenWithApplication != nullptr) {
+        const HWND form = std::exchange(hiddenWithApplication, nullptr);
+        ShowWindow(form, SW_SHOW);
+        SetActiveWindow(GetLastActivePopup(form));
+      }
+      return 0;
     default:
       return DefWindowProcW(window, message, wParam, lParam);
   }
@@ -345,6 +366,16 @@ void RegisterWindowClasses(HINSTANCE instance) {
 void ForwardGroupNotifications(HWND groupBox) { SetWindowSubclass(groupBox, &GroupProc, 0, 0); }
 
 HWND ApplicationWindow() noexcept { return applicationWindow; }
+
+void MinimizeWithApplication() {
+  // Only the task bar button stays.
+  TForm* main = Application().MainForm();
+  if (main != nullptr && IsWindowVisible(WindowOf(*main)) != FALSE) {
+    hiddenWithApplication = WindowOf(*main);
+    ShowWindow(hiddenWithApplication, SW_HIDE);
+  }
+  ShowWindow(applicationWindow, SW_MINIMIZE);
+}
 
 void SetApplicationWindow(HWND window) noexcept { applicationWindow = window; }
 

@@ -27,6 +27,10 @@ void ForwardGroupNotifications(HWND groupBox);
 HWND ApplicationWindow() noexcept;
 void SetApplicationWindow(HWND window) noexcept;
 
+// Minimises the application: the main form hides and comes back when the application is restored
+// from its task bar button.
+void MinimizeWithApplication();
+
 // Hands one message of the loop on: Enter on a focused button presses it, the dialog-style
 // navigation (Tab, Shift+Tab, Space on a button) takes the keys of a form, the rest is dispatched.
 void ProcessMessage(MSG& message);

@@ -1,0 +1,184 @@
+#!/usr/bin/env bash
+# The real vbatest.exe under Wine on a private X display, driven with xdotool as a user would:
+# type a path (also a Czech one), press "test", read the verdict from the window's pixels, meet
+# the error box, pick a file in the system's file dialog, close; then the starter's window states.
+# Usage: EndToEnd.sh WINE-RUNNER PATH-TO-VBATEST.EXE
+set -euo pipefail
+wine_run=$(realpath "$1")
+vbatest=$(realpath "$2")
+# shellcheck source=tests/ui/XvfbSession.sh
+source "$(dirname "$0")/../XvfbSession.sh"
+StartSession
+# A Czech system, as the users have: its code page picks the fonts' Central European faces.
+export WINE_LOCALE=cs_CZ.UTF-8
+
+work=$SESSION_DIR/work
+mkdir -p "$work/výkresy ř"
+# The marker after a few bytes; the other file holds none.
+printf 'AC1018 V\0B\0A\0_\0P\0R\0O\0J\0E\0C\0T' >"$work/makra.dwg"
+printf 'AC1018 no macros here' >"$work/výkresy ř/čistý výkres.dwg"
+cd "$work"
+
+step="start"
+Fail() {
+  echo "FAIL at step '$step': $*" >&2
+  local shot="${TMPDIR:-/tmp}/vbatest-exe-end-to-end-failure.png"
+  import -window root "$shot" 2>/dev/null || true
+  echo "program: $vbatest, folder: $work, display: $DISPLAY, screen: $shot" >&2
+  echo "program output:" >&2
+  cat "$SESSION_DIR/app.log" >&2
+  exit 1
+}
+
+# Client-area positions of the design.
+PathField=(192 22)
+BrowseButton=(357 22)
+TestButton=(357 52)
+CloseButton=(357 84)
+Red="#FF0000"
+Green="#008000"
+ClientWidth=401
+ClientHeight=121
+
+# Wine draws the frame itself on a display without a window manager: the client area sits inside
+# the X window, below the caption. Sets frame_x and frame_y, the client area's offset.
+MeasureFrame() {
+  local geometry width height
+  geometry=$(xdotool getwindowgeometry "$window")
+  width=$(sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p' <<<"$geometry")
+  height=$(sed -n 's/.*Geometry: [0-9]*x\([0-9]*\).*/\1/p' <<<"$geometry")
+  frame_x=$(((width - ClientWidth) / 2))
+  frame_y=$((height - ClientHeight - frame_x))
+}
+
+# Clicks at client-area position $1,$2 of the main window.
+ClickClient() {
+  xdotool mousemove --window "$window" $(($1 + frame_x)) $(($2 + frame_y)) click 1
+}
+
+# Waits up to 5 s until the result area shows `expected` (red, green or none).
+ExpectVerdict() {
+  local expected=$1 red green area="289x57+$((8 + frame_x))+$((40 + frame_y))"
+  for _ in $(seq 50); do
+    red=$(CountPixels "$window" "$Red" "$area")
+    green=$(CountPixels "$window" "$Green" "$area")
+    case $expected in
+      red) ((red > 20 && green == 0)) && return 0 ;;
+      green) ((green > 20 && red == 0)) && return 0 ;;
+      none) ((red == 0 && green == 0)) && return 0 ;;
+    esac
+    sleep 0.1
+  done
+  Fail "expected verdict $expected, found $red red and $green green pixels"
+}
+
+# Empties the path field and types $1 into it, the way a user does with the keys.
+TypePath() {
+  ClickClient "${PathField[@]}"
+  xdotool key --clearmodifiers End shift+Home BackSpace
+  TypeText "$1"
+}
+
+TestPath() {
+  TypePath "$1"
+  ClickClient "${TestButton[@]}"
+}
+
+# The error box: a window titled like the program with a size (the zero-sized application window
+# that carries the task bar's title has none). Prints its id; fails when there is none now.
+BoxId() {
+  local id size
+  for id in $(xdotool search --onlyvisible --name '^vbatest$' 2>/dev/null); do
+    size=$(xdotool getwindowgeometry "$id" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')
+    if ((size > 50)); then
+      echo "$id"
+      return 0
+    fi
+  done
+  return 1
+}
+
+# Waits up to 10 s for the error box to come (`up`) or to go (`gone`); prints its id when up.
+WaitForBox() {
+  for _ in $(seq 100); do
+    if [[ $1 == up ]]; then
+      BoxId && return 0
+    else
+      BoxId >/dev/null || return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+
+step="window opens at its place without a verdict"
+StartApp "$wine_run" "$vbatest"
+window=$(WaitForWindow "VBA maker v DWG souboru$" --onlyvisible) || Fail "no main window"
+MeasureFrame
+geometry=$(xdotool getwindowgeometry "$window" | tr -s ' \n' ' ')
+[[ $geometry == *"Position: 237,123"*"Geometry: 409x148"* ]] || Fail "placed at $geometry"
+ExpectVerdict none
+
+step="relative path of a file with macros"
+TestPath "makra.dwg"
+ExpectVerdict red
+
+step="Czech path of a file without macros"
+TestPath "$work/výkresy ř/čistý výkres.dwg"
+ExpectVerdict green
+
+step="missing file: error box titled after the program file"
+TestPath "chybí.dwg"
+box=$(WaitForBox up) || Fail "no error box"
+# Its text is checked by the behaviour tests; here the box comes up, titled, and Enter closes it.
+xdotool windowfocus --sync "$box"
+xdotool key --clearmodifiers Return
+WaitForBox gone || Fail "the error box did not close on Enter"
+
+step="the window goes on after the error box"
+TestPath "makra.dwg"
+ExpectVerdict red
+
+# Wine's dialog checks that a typed name exists before it adds the default extension, so the
+# name is typed whole here, in another case than the file's.
+step="procházet: a name typed in the system's file dialog and confirmed with Enter"
+ClickClient "${BrowseButton[@]}"
+dialog=$(WaitForWindow "^výběr souboru$" --onlyvisible) || Fail "no file dialog"
+xdotool windowfocus --sync "$dialog"
+TypeText "makra.DWG"
+xdotool key --clearmodifiers Return
+for _ in $(seq 100); do
+  xdotool search --onlyvisible --name "^výběr souboru$" >/dev/null 2>&1 || break
+  sleep 0.1
+done
+ExpectVerdict none
+ClickClient "${TestButton[@]}"
+ExpectVerdict red
+
+step="zavřít ends the program with status 0"
+ClickClient "${CloseButton[@]}"
+status=$(WaitForExit) || Fail "still running"
+[[ $status == 0 ]] || Fail "exit status $status"
+
+# The starter's request comes with the process, as Windows passes nCmdShow: `start /max`, `/min`.
+step="started maximised"
+StartApp "$wine_run" start /wait /max /unix "$vbatest"
+window=$(WaitForWindow "VBA maker v DWG souboru$" --onlyvisible) || Fail "no main window"
+geometry=$(xdotool getwindowgeometry "$window" | tr -s ' \n' ' ')
+[[ $geometry == *"Geometry: 1032x776"* ]] || Fail "not maximised over the 1024x768 screen: $geometry"
+
+step="Alt+F4 ends the program with status 0"
+xdotool windowfocus --sync "$window"
+xdotool key --clearmodifiers alt+F4
+status=$(WaitForExit) || Fail "still running"
+[[ $status == 0 ]] || Fail "exit status $status"
+
+step="started minimised: the window hides with the application, its task bar title stays"
+StartApp "$wine_run" start /wait /min /unix "$vbatest"
+window=$(WaitForWindow "VBA maker v DWG souboru$") || Fail "no main window"
+sleep 1
+xwininfo -id "$window" | grep -q "IsUnMapped" || Fail "the window shows"
+"$wine_run" taskkill /f /im vbatest.exe >/dev/null 2>&1 || true
+WaitForExit >/dev/null || Fail "still running"
+
+echo "end-to-end under Wine: 9 passed, 0 failed"

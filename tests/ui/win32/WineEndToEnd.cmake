@@ -1,0 +1,12 @@
+# The real vbatest.exe under Wine on a private X display, driven with xdotool as a user would.
+find_program(XVFB_PROGRAM Xvfb)
+find_program(XDOTOOL_PROGRAM xdotool)
+if(XVFB_PROGRAM AND XDOTOOL_PROGRAM)
+  add_test(NAME ui_vbatest_exe_end_to_end
+           COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/EndToEnd.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
+                   $<TARGET_FILE:vbatest>)
+  set_tests_properties(ui_vbatest_exe_end_to_end PROPERTIES TIMEOUT 300
+    ENVIRONMENT "WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix")
+else()
+  message(WARNING "Xvfb or xdotool missing: the end-to-end test of vbatest.exe is not registered")
+endif()
