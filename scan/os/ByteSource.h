@@ -30,8 +30,10 @@ class ByteSource {
 
 // Opens a file for reading only, never creating, writing or truncating it, without blocking on a
 // pipe or a device, and sharing it with other readers and writers. Raises EInOutError. What is not
-// a regular file (a pipe, a terminal, a device, a /proc file) is read as a stream until it ends; a
-// folder is refused.
+// a regular file is read as a stream until it ends, as standard input is: a pipe until its last
+// writer closes it (at once if it has none), a terminal until its end of input (Ctrl-D at the
+// start of a line), a device until it has no more. A /proc file ends where the kernel has no
+// more bytes for it now. A folder is refused.
 std::unique_ptr<ByteSource> OpenReadOnly(const std::string& path);
 
 // The process's standard input, read as a stream; it is not closed.

@@ -52,9 +52,14 @@ class OwnedDescriptor {
   int descriptor_;  // -1 once handed on
 };
 
-// One read of a stream, which may be non-blocking: when no byte has come yet and the writer is
-// still there, waits until bytes come or the stream ends. Returns 0 at the end.
-std::size_t ReadWhenReady(int descriptor, std::span<unsigned char> into) {
+// What a read of a non-blocking stream that finds no byte ready means.
+enum class WhenNoByteIsReady {
+  Wait,  // a pipe, a terminal, a device: its writer may still send more
+  End,   // a file the kernel makes up as it is read: it holds no more for now
+};
+
+// One read of a stream, which may be non-blocking. Returns 0 at the end.
+std::size_t ReadStream(int descriptor, std::span<unsigned char> into, WhenNoByteIsReady noByte) {
   for (;;) {
     const ssize_t count =
         RetryOnInterrupt([&] { return ::read(descriptor, into.data(), into.size()); });
@@ -63,6 +68,9 @@ std::size_t ReadWhenReady(int descriptor, std::span<unsigned char> into) {
     }
     if (errno != EAGAIN && errno != EWOULDBLOCK) {
       throw EInOutError(ReadErrorCode(errno));
+    }
+    if (noByte == WhenNoByteIsReady::End) {
+      return 0;
     }
     pollfd wait{descriptor, POLLIN, 0};
     if (RetryOnInterrupt([&] { return ::poll(&wait, 1, -1); }) < 0) {
@@ -124,16 +132,18 @@ class OpenFile final : public ByteSource {
 // input is.
 class OpenStream final : public ByteSource {
  public:
-  explicit OpenStream(OwnedDescriptor descriptor) : descriptor_(std::move(descriptor)) {}
+  OpenStream(OwnedDescriptor descriptor, WhenNoByteIsReady noByte)
+      : descriptor_(std::move(descriptor)), noByte_(noByte) {}
 
   std::optional<std::uint64_t> CurrentSize() override { return std::nullopt; }
 
   std::size_t ReadAt(std::uint64_t /*offset*/, std::span<unsigned char> into) override {
-    return ReadWhenReady(descriptor_.Get(), into);
+    return ReadStream(descriptor_.Get(), into, noByte_);
   }
 
  private:
   OwnedDescriptor descriptor_;
+  WhenNoByteIsReady noByte_;
 };
 
 class StandardInputStream final : public ByteSource {
@@ -142,7 +152,7 @@ class StandardInputStream final : public ByteSource {
 
   // Standard input may have been left non-blocking by whoever started us.
   std::size_t ReadAt(std::uint64_t /*offset*/, std::span<unsigned char> into) override {
-    return ReadWhenReady(STDIN_FILENO, into);
+    return ReadStream(STDIN_FILENO, into, WhenNoByteIsReady::Wait);
   }
 };
 
@@ -188,8 +198,12 @@ std::unique_ptr<ByteSource> OpenReadOnly(const std::string& path) {
     throw EInOutError(FileAccessDenied);
   }
   // A pipe, a terminal, a device or a /proc file gives no size to end at: it is read as a stream.
-  if (!S_ISREG(status.st_mode) || SizeMayHideBytes(file->Descriptor(), status)) {
-    return std::make_unique<OpenStream>(file->TakeDescriptor());
+  // A /proc file such as /proc/kmsg would wait for bytes the kernel has yet to make: it ends.
+  if (!S_ISREG(status.st_mode)) {
+    return std::make_unique<OpenStream>(file->TakeDescriptor(), WhenNoByteIsReady::Wait);
+  }
+  if (SizeMayHideBytes(file->Descriptor(), status)) {
+    return std::make_unique<OpenStream>(file->TakeDescriptor(), WhenNoByteIsReady::End);
   }
   // A large file not yet in memory is read faster with the kernel reading further ahead.
   const auto size = static_cast<std::uint64_t>(status.st_size);
