@@ -154,7 +154,7 @@ TEST(MarkerScanner, AMarkerWhollyBeforeAFailureIsTheAnswerAtAndAcrossBlockAndStr
   };
   for (const auto& marker : markers) {
     Bytes bytes(12 * Block, 0x20);
-    std::copy(VbaProjectMarker.begin(), VbaProjectMarker.end(), bytes.begin() + marker.start);
+    std::copy(VbaProjectMarker.begin(), VbaProjectMarker.end(), bytes.data() + marker.start);
     // The failure at the marker's last byte, or 0, 1 or 3 bytes past its end.
     for (const std::size_t failure :
          {marker.start + 20, marker.start + 21, marker.start + 22, marker.start + 24}) {
