@@ -32,8 +32,8 @@ class ByteSource {
 // pipe or a device, and sharing it with other readers and writers. Raises EInOutError. What is not
 // a regular file is read as a stream until it ends, as standard input is: a pipe until its last
 // writer closes it (at once if it has none), a terminal until its end of input (Ctrl-D at the
-// start of a line), a device until it has no more. A /proc file ends where the kernel has no
-// more bytes for it now. A folder is refused.
+// start of a line), a device until a read returns no byte. A /proc file ends where the kernel
+// has no more bytes for it now. A folder is refused.
 std::unique_ptr<ByteSource> OpenReadOnly(const std::string& path);
 
 // The process's standard input, read as a stream; it is not closed.
