@@ -119,6 +119,7 @@ TEST(ScanDrawing, ANamedPipeIsReadUntilItsWriterCloses) {
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     // A reader of the test's own, which never reads, lets the writer open without waiting.
     const int keepOpen = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(keepOpen, 0);
     const int writer = ::open(pipe.c_str(), O_WRONLY);
     ASSERT_GE(writer, 0);
     WriteAll(writer, row.first);
