@@ -40,7 +40,7 @@ class DiskFile final : public ByteSource {
     return SizeOf(handle_.Get());
   }
 
-  // Fills `into` unless the file ends first; a short count means the end of the file.
+  // Fills `into` unless the file ends or a read fails first.
   std::size_t ReadAt(std::uint64_t offset, std::span<unsigned char> into) override {
     std::size_t filled = 0;
     while (filled < into.size()) {
@@ -52,8 +52,10 @@ class DiskFile final : public ByteSource {
       DWORD got = 0;
       if (!::ReadFile(handle_.Get(), into.data() + filled, wanted, &got, &where)) {
         const DWORD error = ::GetLastError();
-        if (error == ERROR_HANDLE_EOF) {
-          break;  // a read that starts at or past the end
+        // A read that starts at or past the end; or a failure after bytes that came, which the
+        // read starting at the failing byte raises.
+        if (error == ERROR_HANDLE_EOF || filled > 0) {
+          break;
         }
         RaiseSystemError(error);
       }

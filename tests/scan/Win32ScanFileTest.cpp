@@ -198,10 +198,10 @@ TEST(Win32ScanDrawing, ReadsANamedPipeAsAStreamToItsEnd) {
 
 TEST(Win32ScanDrawing, FindsTheFileWhateverFormItsPathTakes) {
   const TempFolder folder;
-  const fs::path sub = folder.Path() / FromUtf8String("výkresy");
+  const fs::path sub = folder.Path() / Utf8Path("výkresy");
   fs::create_directory(sub);
-  WriteFile(sub / FromUtf8String("výkres s makry.dwg"), Concat({Ascii("AC1032"), MarkerBytes()}));
-  std::string forward = Utf8String(sub / FromUtf8String("výkres s makry.dwg"));
+  WriteFile(sub / Utf8Path("výkres s makry.dwg"), Concat({Ascii("AC1032"), MarkerBytes()}));
+  std::string forward = Utf8String(sub / Utf8Path("výkres s makry.dwg"));
   std::replace(forward.begin(), forward.end(), '\\', '/');
   const fs::path hidden = sub / "hidden.dwg";
   WriteFile(hidden, MarkerBytes());
@@ -211,11 +211,11 @@ TEST(Win32ScanDrawing, FindsTheFileWhateverFormItsPathTakes) {
     const char* name;
     std::string path;
   } rows[] = {
-      {"a Czech name, absolute", Utf8String(sub / FromUtf8String("výkres s makry.dwg"))},
+      {"a Czech name, absolute", Utf8String(sub / Utf8Path("výkres s makry.dwg"))},
       {"forward slashes, absolute", forward},
       {"forward slashes, relative", "výkresy/výkres s makry.dwg"},
       {"both slashes and a dot folder, relative", "./výkresy\\výkres s makry.dwg"},
-      {"the system's own long form", "\\\\?\\" + Utf8String(sub / FromUtf8String("výkres s makry.dwg"))},
+      {"the system's own long form", "\\\\?\\" + Utf8String(sub / Utf8Path("výkres s makry.dwg"))},
       {"a hidden system file", "výkresy\\hidden.dwg"},
   };
   for (const auto& row : rows) {
