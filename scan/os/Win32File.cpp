@@ -8,6 +8,7 @@
 #include "ByteSource.h"
 #include "Win32Errors.h"
 #include "Win32Handle.h"
+#include "Win32OpenFile.h"
 #include "Win32Path.h"
 #include "scan/EInOutError.h"
 
@@ -100,28 +101,31 @@ class PipeStream final : public ByteSource {
   UniqueHandle owned_;
 };
 
-UniqueHandle OpenHandle(const std::string& path) {
-  const std::wstring systemPath = SystemPath(path);
+}  // namespace
+
+UniqueHandle OpenForReading(const std::wstring& systemPath, DWORD flags) {
   // Read only and never created; others may read, write, rename and delete the file meanwhile.
   UniqueHandle handle(::CreateFileW(systemPath.c_str(), GENERIC_READ,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN | flags,
+                                    nullptr));
   if (!handle.Valid()) {
     RaiseLastError();
   }
   return handle;
 }
 
-}  // namespace
+std::unique_ptr<ByteSource> DiskFileOf(UniqueHandle handle) {
+  const std::uint64_t size = SizeOf(handle.Get());
+  return std::make_unique<DiskFile>(std::move(handle), size);
+}
 
 std::unique_ptr<ByteSource> OpenReadOnly(const std::string& path) {
-  UniqueHandle handle = OpenHandle(path);
+  UniqueHandle handle = OpenForReading(SystemPath(path), 0);
   ::SetLastError(ERROR_SUCCESS);
   switch (::GetFileType(handle.Get())) {
-    case FILE_TYPE_DISK: {
-      const std::uint64_t size = SizeOf(handle.Get());
-      return std::make_unique<DiskFile>(std::move(handle), size);
-    }
+    case FILE_TYPE_DISK:
+      return DiskFileOf(std::move(handle));
     case FILE_TYPE_PIPE: {
       const HANDLE pipe = handle.Get();
       return std::make_unique<PipeStream>(pipe, std::move(handle));
