@@ -15,9 +15,11 @@ namespace os {
 namespace {
 
 // A reparse point that names another file or folder; others (cloud placeholders, deduplicated
-// files) are the file itself to everyone who reads it.
+// files) are the file itself to everyone who reads it. Tag 0, which Windows never gives, is how
+// Wine shows a symbolic link of the Unix file system below it.
 bool IsLink(DWORD attributes, DWORD reparseTag) {
-  return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && IsReparseTagNameSurrogate(reparseTag);
+  return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+         (reparseTag == 0 || IsReparseTagNameSurrogate(reparseTag));
 }
 
 EntryKind KindOf(DWORD attributes, DWORD reparseTag) {
