@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "scan/Marker.h"
+#include "tests/vcl/PrivateHome.h"
 #include "ui/Shell.h"
 #include "ui/TForm1.h"
 #include "vcl/TErrorBox.h"
@@ -480,7 +481,13 @@ class Form1Test : public QObject {
   QLabel* macrosLabel_ = nullptr;
 };
 
+TPrivateHome& PrivateHome() {
+  static TPrivateHome home;
+  return home;
+}
+
 int main(int argc, char* argv[]) {
+  PrivateHome();
   vcl::TApplication application(argc, argv);
   ConfigureApplication(application);
   Form1Test test;
