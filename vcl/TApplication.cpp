@@ -9,6 +9,7 @@
 #include <QTranslator>
 #include <stdexcept>
 
+#include "vcl/CzechFileTypeTexts.h"
 #include "vcl/ProgramTitle.h"
 #include "vcl/TErrorBox.h"
 
@@ -56,6 +57,10 @@ void TApplication::Initialize() {
   qtTranslator_ = std::make_unique<QTranslator>();
   if (InstallQtTranslations(*qtTranslator_, QLocale())) {
     QCoreApplication::installTranslator(qtTranslator_.get());
+  }
+  if (QLocale().language() == QLocale::Czech) {
+    fileTypeTexts_ = std::make_unique<TCzechFileTypeTexts>();
+    QCoreApplication::installTranslator(fileTypeTexts_.get());
   }
   RegisterDesignFonts();
 }

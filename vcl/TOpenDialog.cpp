@@ -5,9 +5,15 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QMessageBox>
+#include <QTreeView>
 #include <algorithm>
 #include <utility>
+
+#include "vcl/DialogFrame.h"
 
 namespace vcl {
 
@@ -93,6 +99,25 @@ class TFileDialog : public QFileDialog {
   QString defaultExt_;
 };
 
+// Qt's dialog opens too narrow for its detail view, cutting the type and date columns. Each
+// column but the name fits its contents once the folder is read, and the dialog opens wide
+// enough for a name of some 40 characters beside them.
+void ShowColumnsWhole(QFileDialog& dialog) {
+  auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+  auto* model = dialog.findChild<QFileSystemModel*>();
+  if (view == nullptr || model == nullptr) {
+    return;
+  }
+  QObject::connect(model, &QFileSystemModel::directoryLoaded, view, [view] {
+    for (int column = 1; column < view->header()->count(); ++column) {
+      view->resizeColumnToContents(column);
+    }
+  });
+  const QFontMetrics metrics(dialog.font());
+  const QSize wide(metrics.averageCharWidth() * 120, metrics.height() * 26);
+  dialog.resize(dialog.sizeHint().expandedTo(wide));
+}
+
 }  // namespace
 
 TOpenDialog::TOpenDialog(QObject* owner) : QObject(owner) {}
@@ -128,6 +153,8 @@ std::unique_ptr<QFileDialog> TOpenDialog::CreateDialog(QWidget* parent) const {
   dialog->setAcceptMode(QFileDialog::AcceptOpen);
   dialog->setSizeGripEnabled((Options & ofEnableSizing) != 0);
   dialog->setWindowModality(Qt::ApplicationModal);
+  dialog->setWindowFlags(DialogFrameFlags());
+  ShowColumnsWhole(*dialog);
 
   const QStringList nameFilters = NameFilters();
   dialog->setNameFilters(nameFilters);
