@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFontInfo>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QScrollArea>
@@ -204,6 +205,49 @@ class Form1Test : public QObject {
     QCOMPARE(edit_->text(), QString());
     QVERIFY(!noMacrosLabel_->isVisible() && !macrosLabel_->isVisible());
     QCOMPARE(QApplication::focusWidget(), edit_);
+  }
+
+  // The classic look, measured in the drawn pixels: the group's caption sits on its frame's top
+  // line, and the verdict fills its rectangle with exactly the colour of the group's inside.
+  void GroupCaptionOnItsFrameAndVerdictInTheGroupsColour() {
+    TestPath(macros_);
+    auto* group = Find<QWidget>("GroupBox1");
+    const QImage client = form_->ClientArea()->grab().toImage();
+    const QColor face = QGuiApplication::palette().color(QPalette::Button);
+    const auto differs = [&](int x, int y, int by) {
+      const QColor pixel = client.pixelColor(x, y);
+      return std::abs(pixel.red() - face.red()) + std::abs(pixel.green() - face.green()) +
+                 std::abs(pixel.blue() - face.blue()) >
+             by;
+    };
+    // The frame's top line, seen right of the caption: the group's first drawn row there.
+    const int frameX = group->geometry().right() - 20;
+    int frameTop = -1;
+    for (int y = group->y(); y < group->geometry().bottom() && frameTop < 0; ++y) {
+      frameTop = differs(frameX, y, 0) ? y : -1;
+    }
+    // The caption's ink: the dark pixels of its first letters.
+    int inkTop = -1;
+    int inkBottom = -1;
+    for (int y = group->y(); y < group->y() + 20; ++y) {
+      for (int x = group->x() + 8; x < group->x() + 40; ++x) {
+        if (differs(x, y, 300)) {
+          inkTop = inkTop < 0 ? y : inkTop;
+          inkBottom = y;
+        }
+      }
+    }
+    QVERIFY2(inkTop >= 0 && inkTop < frameTop && frameTop < inkBottom,
+             qPrintable(QStringLiteral("frame at %1, caption from %2 to %3")
+                            .arg(frameTop)
+                            .arg(inkTop)
+                            .arg(inkBottom)));
+
+    const QPoint label = macrosLabel_->mapTo(form_->ClientArea(), QPoint(0, 0));
+    const QColor labelFill = client.pixelColor(label);  // a corner, where no letter reaches
+    const QColor groupInside = client.pixelColor(group->x() + 12, label.y() + 4);
+    QCOMPARE(labelFill, groupInside);
+    QCOMPARE(groupInside, face);
   }
 
   // Smaller than the controls need, the window scrolls; its controls do not move.

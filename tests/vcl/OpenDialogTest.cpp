@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -14,10 +15,12 @@
 #include <QTest>
 #include <QTimer>
 #include <QTranslator>
+#include <QTreeView>
 #include <QUrl>
 #include <set>
 
 #include "VclTestMain.h"
+#include "vcl/CzechFileTypeTexts.h"
 #include "vcl/TOpenDialog.h"
 
 namespace {
@@ -98,6 +101,49 @@ class OpenDialogTest : public QObject {
     QCOMPARE(dialog->selectedNameFilter(), QStringLiteral("výkresy AutoCADu"));
     QVERIFY(dialog->isSizeGripEnabled());
     QCOMPARE(dialog->windowModality(), Qt::ApplicationModal);
+  }
+
+  // It opens with its detail columns whole, each as wide as its contents, the kinds of entry in
+  // Czech under a Czech locale, and a frame without minimise or maximise boxes.
+  void OpensWithItsColumnsWholeInCzech() {
+    const QTemporaryDir place;
+    QVERIFY(QDir(place.path()).mkdir(QStringLiteral("výkresy")));
+    Touch(place.filePath(QStringLiteral("plán přízemí s dlouhým jménem.dwg")));
+    vcl::TCzechFileTypeTexts czech;
+    QCoreApplication::installTranslator(&czech);
+    const std::unique_ptr<QFileDialog> dialog = dialog_->CreateDialog(nullptr);
+    dialog->setDirectory(place.path());
+    dialog->open();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+    QVERIFY(view != nullptr);
+    QTRY_COMPARE_WITH_TIMEOUT(ListedNames(*dialog, place.path()).size(), std::size_t{2}, 5000);
+    auto* model = dialog->findChild<QFileSystemModel*>();
+    const QModelIndex folder = model->index(place.filePath(QStringLiteral("výkresy")));
+    QTRY_COMPARE(model->data(folder.siblingAtColumn(2)).toString(), QStringLiteral("Složka"));
+    QCoreApplication::removeTranslator(&czech);
+    QHeaderView* header = view->header();
+    // The widest entry of a column, as the view draws it.
+    const auto contentWidth = [&](int column) {
+      int widest = 0;
+      const QModelIndex root = view->rootIndex();
+      for (int row = 0; row < model->rowCount(root); ++row) {
+        widest = std::max(widest, view->sizeHintForIndex(model->index(row, column, root)).width());
+      }
+      return widest;
+    };
+    QTRY_VERIFY(header->sectionSize(2) >= contentWidth(2));
+    for (int column = 1; column < header->count(); ++column) {
+      QVERIFY2(header->sectionSize(column) >= contentWidth(column),
+               qPrintable(QStringLiteral("column %1 cut").arg(column)));
+      QVERIFY2(header->sectionViewportPosition(column) + header->sectionSize(column) <=
+                   view->viewport()->width(),
+               qPrintable(QStringLiteral("column %1 beyond the view").arg(column)));
+    }
+    QVERIFY(dialog->windowFlags().testFlag(Qt::CustomizeWindowHint));
+    QVERIFY(!dialog->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!dialog->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    dialog->reject();
   }
 
   void FiltersIgnoreCase() {
