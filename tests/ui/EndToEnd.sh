@@ -68,6 +68,15 @@ HasNoMinimiseOrMaximiseBox() {
 BrowseButton=(357 22)
 DialogTitle="^v.*r souboru$"
 
+# The height in rows of the dark text in the rectangle $2 ("WxH+X+Y") of window $1.
+InkRows() {
+  import -window "$1" -crop "$2" +repage png:- 2>/dev/null |
+    convert png:- -colorspace gray -threshold 40% -depth 8 txt:- | awk -F'[,:]' '/#000000/ {
+      if (first == "" || $2 < first) first = $2
+      if ($2 > last) last = $2
+    } END { print (first == "" ? 0 : last - first + 1) }'
+}
+
 TestPath() {
   ClickAt "$window" "${PathField[@]}"
   xdotool key ctrl+a BackSpace
@@ -151,9 +160,22 @@ window=$(WaitForWindow "VBA maker v DWG souboru$" --onlyvisible) || Fail "no mai
 geometry=$(xdotool getwindowgeometry "$window" | tr -s ' \n' ' ')
 [[ $geometry == *"Position: 30,40"*"Geometry: 450x150"* ]] || Fail "placed at $geometry"
 
+# On a screen scaled by 1.5 every position and text is 1.5 times the design's. The caption
+# "jméno souboru:" (character height 11; "é" and "j" span it: 11 rows at 96 DPI) must be drawn
+# that much higher (about 16 rows),
+# not in a bitmap face that stays 11 rows high.
+step="on a screen scaled by 1.5 the texts scale with the window"
+StopApp
+StartApp env QT_SCALE_FACTOR=1.5 "$vbatest"
+window=$(WaitForWindow "VBA maker v DWG souboru$" --onlyvisible) || Fail "no main window"
+sleep 0.5
+rows=$(InkRows "$window" "108x19+12+24")
+((rows >= 14 && rows <= 20)) || Fail "the caption is $rows pixels high at scale 1.5"
+StopApp
+
 step="no settings written"
 StopApp
 written=$(find "$HOME" -name '*.conf')
 [[ -z $written ]] || Fail "settings written: $written"
 
-echo "end-to-end: 12 passed, 0 failed"
+echo "end-to-end: 13 passed, 0 failed"
