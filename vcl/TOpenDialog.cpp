@@ -92,7 +92,7 @@ class TFileDialog : public QFileDialog {
     // Not through QFileDialog::accept(): it reads the name field again, which still holds the
     // typed name while it has the focus.
     Q_EMIT fileSelected(meant.constFirst());
-    QDialog::accept();
+    QDialog::accept();  // NOLINT(bugprone-parent-virtual-call): skips QFileDialog::accept
   }
 
  private:

@@ -162,8 +162,7 @@ geometry=$(xdotool getwindowgeometry "$window" | tr -s ' \n' ' ')
 
 # On a screen scaled by 1.5 every position and text is 1.5 times the design's. The caption
 # "jméno souboru:" (character height 11; "é" and "j" span it: 11 rows at 96 DPI) must be drawn
-# that much higher (about 16 rows),
-# not in a bitmap face that stays 11 rows high.
+# that much higher (about 16 rows), not in a bitmap face that stays 11 rows high.
 step="on a screen scaled by 1.5 the texts scale with the window"
 StopApp
 StartApp env QT_SCALE_FACTOR=1.5 "$vbatest"

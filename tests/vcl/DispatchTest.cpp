@@ -25,8 +25,8 @@ struct SeenBox {
 };
 
 SeenBox Describe(const QMessageBox& box) {
-  SeenBox seen{box.windowTitle(), box.text(), box.icon(), {}, box.windowModality(),
-               box.windowFlags()};
+  SeenBox seen{box.windowTitle(),    box.text(),       box.icon(), {},
+               box.windowModality(), box.windowFlags()};
   for (QAbstractButton* button : box.buttons()) {
     seen.buttons << button->text();
   }

@@ -1,8 +1,10 @@
-// The open-file dialog as configured: Qt's own dialog, filters matched without regard to case,
-// the default extension, and reopening on the last confirmed file and filter entry.
+// The open-file dialog as configured and as a user drives it from the keyboard: Qt's own dialog,
+// filters matched without regard to case, the existing file meant by a typed name with the
+// default extension, reopening on the last confirmed file and filter entry, the columns whole,
+// and the user's toolkit settings left untouched.
 #include <QApplication>
-#include <QDir>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -172,8 +174,8 @@ class OpenDialogTest : public QObject {
     QTest::newRow("name, keypad Enter") << "B" << int{KeypadEnterKey} << "B.DWG";
     QTest::newRow("name, Open button") << "drawing" << int{OpenButton} << "drawing.DWG";
     QTest::newRow("full path, Enter") << "%1/B" << enter << "B.DWG";
-    QTest::newRow("quoted name, Enter") << "\"drawing\"" << enter << "drawing.DWG";
-    QTest::newRow("quoted list: the first, Enter") << "\"B\" \"a\"" << enter << "B.DWG";
+    QTest::newRow("quoted name, Enter") << R"("drawing")" << enter << "drawing.DWG";
+    QTest::newRow("quoted list: the first, Enter") << R"("B" "a")" << enter << "B.DWG";
     QTest::newRow("extension in another case") << "a" << enter << "a.dwg";
     QTest::newRow("several cases: first in code order") << "m" << enter << "m.Dwg";
     QTest::newRow("the designed case before any other") << "drawing" << enter << "drawing.DWG";
@@ -182,7 +184,7 @@ class OpenDialogTest : public QObject {
     QTest::newRow("own extension kept") << "d.txt" << enter << "d.txt";
     QTest::newRow("missing file refused") << "missing" << enter << "";
     QTest::newRow("missing file refused, keypad Enter") << "missing" << int{KeypadEnterKey} << "";
-    QTest::newRow("quoted list with a missing name refused") << "\"B\" \"missing\"" << enter << "";
+    QTest::newRow("quoted list with a missing name refused") << R"("B" "missing")" << enter << "";
     QTest::newRow("wildcard characters are no pattern") << "[a]" << enter << "";
   }
   void ConfirmsTheExistingFileMeant() {
@@ -238,10 +240,10 @@ class OpenDialogTest : public QObject {
     // A folder that no dialog of this run has been in.
     const QTemporaryDir earlierRun;
     const QString earlierFolder = QUrl::fromLocalFile(earlierRun.path()).toString();
-    const QByteArray seeded = QStringLiteral(
-                                  "[FileDialog]\nhistory=%1\nlastVisited=%1\nviewMode=List\n")
-                                  .arg(earlierFolder)
-                                  .toUtf8();
+    const QByteArray seeded =
+        QStringLiteral("[FileDialog]\nhistory=%1\nlastVisited=%1\nviewMode=List\n")
+            .arg(earlierFolder)
+            .toUtf8();
     {
       QFile file(settingsFile);
       QVERIFY(file.open(QIODevice::WriteOnly));
@@ -261,7 +263,8 @@ class OpenDialogTest : public QObject {
     });
     QVERIFY(dialog_->Execute());  // the dialog is destroyed on the way out
     QCOMPARE(dialog_->FileName, folder_.filePath(QStringLiteral("B.DWG")));
-    QVERIFY2(!historyShown.join(' ').contains(earlierRun.path()), qPrintable(historyShown.join(' ')));
+    QVERIFY2(!historyShown.join(' ').contains(earlierRun.path()),
+             qPrintable(historyShown.join(' ')));
     QVERIFY(openedIn != earlierRun.path());
     QFile file(settingsFile);
     QVERIFY(file.open(QIODevice::ReadOnly));
