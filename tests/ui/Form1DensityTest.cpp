@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <QTest>
 
-#include "tests/vcl/PrivateHome.h"
+#include "tests/vcl/VclTestMain.h"
 #include "ui/Shell.h"
 #include "ui/TForm1.h"
 
@@ -83,17 +83,7 @@ class Form1DensityTest : public QObject {
   std::unique_ptr<TForm1> form_;
 };
 
-TPrivateHome& PrivateHome() {
-  static TPrivateHome home;
-  return home;
-}
-
-int main(int argc, char* argv[]) {
-  PrivateHome();
-  vcl::TApplication application(argc, argv);
-  ConfigureApplication(application);
-  Form1DensityTest test;
-  return QTest::qExec(&test, argc, argv);
-}
+// The application object set up as the program sets it up.
+VCL_TEST_MAIN_SET_UP(Form1DensityTest, ConfigureApplication)
 
 #include "Form1DensityTest.moc"

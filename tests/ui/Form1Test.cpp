@@ -17,7 +17,7 @@
 #include <optional>
 
 #include "scan/Marker.h"
-#include "tests/vcl/PrivateHome.h"
+#include "tests/vcl/VclTestMain.h"
 #include "ui/Shell.h"
 #include "ui/TForm1.h"
 #include "vcl/TErrorBox.h"
@@ -525,17 +525,7 @@ class Form1Test : public QObject {
   QLabel* macrosLabel_ = nullptr;
 };
 
-TPrivateHome& PrivateHome() {
-  static TPrivateHome home;
-  return home;
-}
-
-int main(int argc, char* argv[]) {
-  PrivateHome();
-  vcl::TApplication application(argc, argv);
-  ConfigureApplication(application);
-  Form1Test test;
-  return QTest::qExec(&test, argc, argv);
-}
+// The application object set up as the program sets it up.
+VCL_TEST_MAIN_SET_UP(Form1Test, ConfigureApplication)
 
 #include "Form1Test.moc"

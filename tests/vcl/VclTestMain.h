@@ -8,7 +8,8 @@
 #include "PrivateHome.h"
 #include "vcl/TApplication.h"
 
-#define VCL_TEST_MAIN(TestClass)               \
+// `setUp(application)` prepares the application object before the tests run.
+#define VCL_TEST_MAIN_SET_UP(TestClass, setUp) \
   TPrivateHome& PrivateHome() {                \
     static TPrivateHome home;                  \
     return home;                               \
@@ -16,7 +17,10 @@
   int main(int argc, char* argv[]) {           \
     PrivateHome();                             \
     vcl::TApplication application(argc, argv); \
-    application.Initialize();                  \
+    setUp(application);                        \
     TestClass test;                            \
     return QTest::qExec(&test, argc, argv);    \
   }
+
+#define VCL_TEST_MAIN(TestClass) \
+  VCL_TEST_MAIN_SET_UP(TestClass, [](vcl::TApplication& app) { app.Initialize(); })
