@@ -413,6 +413,43 @@ class Form1Test : public QObject {
     QCOMPARE(QApplication::focusWidget(), Find<QWidget>("Button1"));
   }
 
+  // The way a user went: "procházet", the path typed without its extension into the dialog's
+  // name field, where the focus is, and Enter. The existing drawing lands in the path field.
+  void BrowseByTypingANameAndEnter() {
+    const QString typed = noMacros_.chopped(4);  // "bez maker" without ".DWG"
+    bool typedInNameField = false;
+    // The user acts once the dialog is up and active; should it not come up so within 5 s,
+    // whatever is modal is closed and the test fails instead of hanging.
+    modalWatchdog_.stop();
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    connect(&deadline, &QTimer::timeout, this, [] {
+      for (int box = 0; box < 3 && QApplication::activeModalWidget() != nullptr; ++box) {
+        QApplication::activeModalWidget()->close();
+      }
+    });
+    deadline.start(5000);
+    QTimer user;
+    user.setInterval(10);
+    connect(&user, &QTimer::timeout, this, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr || !dialog->isActiveWindow()) {
+        return;
+      }
+      user.stop();
+      QWidget* field = QApplication::focusWidget();
+      typedInNameField = field != nullptr && field->objectName() == "fileNameEdit";
+      QTest::keyClicks(field, typed);
+      QTest::keyClick(field, Qt::Key_Return);
+    });
+    user.start();
+    QTest::mouseClick(Find<QWidget>("Button1"), Qt::LeftButton);
+    QVERIFY(typedInNameField);
+    QCOMPARE(edit_->text(), noMacros_);
+    ClickTest();
+    QVERIFY(noMacrosLabel_->isVisible());
+  }
+
   void BrowseCancelledKeepsThePathButHidesTheVerdict() {
     TestPath(macros_);
     vcl::TOpenDialog::SetNextAnswer([](QFileDialog&) { return std::nullopt; });
