@@ -201,6 +201,9 @@ class OpenDialogTest : public QObject {
     QTimer::singleShot(0, [&] {
       auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
       if (dialog == nullptr || !QTest::qWaitForWindowActive(dialog)) {
+        if (dialog != nullptr) {
+          dialog->reject();  // the checks after Execute then fail
+        }
         return;
       }
       QWidget* field = QApplication::focusWidget();
@@ -254,6 +257,9 @@ class OpenDialogTest : public QObject {
     QTimer::singleShot(0, [&] {
       auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
       if (dialog == nullptr || !QTest::qWaitForWindowActive(dialog)) {
+        if (dialog != nullptr) {
+          dialog->reject();  // the checks after Execute then fail
+        }
         return;
       }
       historyShown = dialog->history();
