@@ -132,6 +132,8 @@ std::optional<ScanOptions> ParseCommandLine(int argc, char** argv) {
   CLI::App app{Description, "vbascan"};
   app.footer(Footer);
   app.formatter(std::make_shared<HelpFormatter>());
+  // "/srv/drawings" is a path on every platform, never an option in the style of Windows.
+  app.allow_windows_style_options(false);
   app.set_version_flag("-V,--version", "vbascan " VBASCAN_VERSION);
   app.add_option("PATH", options.paths, "Files and folders to scan; \"-\" is standard input")
       ->option_text("...");

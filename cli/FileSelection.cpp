@@ -1,10 +1,10 @@
 #include "cli/FileSelection.h"
 
-#include <fnmatch.h>
-
 #include <algorithm>
 #include <cctype>
 #include <utility>
+
+#include "cli/GlobMatch.h"
 
 FileSelection::FileSelection(std::vector<std::string> extensions,
                              const std::vector<std::string>& globs)
@@ -40,8 +40,7 @@ bool FileSelection::EntersFolder(std::string_view name, std::string_view relativ
 
 bool FileSelection::Matches(const Pattern& pattern, std::string_view name,
                             std::string_view relativePath) {
-  const std::string subject{pattern.matchesPath ? relativePath : name};
-  return fnmatch(pattern.text.c_str(), subject.c_str(), 0) == 0;
+  return GlobMatches(pattern.text, pattern.matchesPath ? relativePath : name);
 }
 
 bool FileSelection::HasExtension(std::string_view name) const {

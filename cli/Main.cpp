@@ -1,5 +1,7 @@
-// The entry of vbascan: reads the command line, runs the scan, turns failures into exit status.
-#include <csignal>
+// vbascan on every platform: reads the command line, runs the scan, turns failures into exit
+// status.
+#include "cli/Main.h"
+
 #include <exception>
 #include <iostream>
 
@@ -8,9 +10,7 @@
 #include "cli/RunTotals.h"
 #include "cli/UsageError.h"
 
-int main(int argc, char** argv) {
-  // A closed output shows as EPIPE from write(), so that the run can end quietly.
-  std::signal(SIGPIPE, SIG_IGN);
+int VbascanMain(int argc, char** argv) {
   try {
     const std::optional<ScanOptions> options = ParseCommandLine(argc, argv);
     if (!options) {

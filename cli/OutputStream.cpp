@@ -1,13 +1,11 @@
 #include "cli/OutputStream.h"
 
-#include <unistd.h>
-
-#include <cerrno>
+#include "cli/StandardStream.h"
 
 OutputStream::OutputStream(int fileDescriptor, std::size_t bufferLimit)
     : fileDescriptor_(fileDescriptor),
       bufferLimit_(bufferLimit),
-      terminal_(::isatty(fileDescriptor) == 1) {}
+      terminal_(IsTerminalStream(fileDescriptor)) {}
 
 OutputStream::~OutputStream() { Flush(); }
 
@@ -35,13 +33,9 @@ void OutputStream::Flush() {
 
 void OutputStream::WriteAll(std::string_view bytes) {
   while (!bytes.empty() && !Ended()) {
-    const ssize_t written = ::write(fileDescriptor_, bytes.data(), bytes.size());
-    if (written >= 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(written));
-    } else if (errno == EPIPE) {
-      closed_ = true;
-    } else if (errno != EINTR) {
-      failedErrno_ = errno;
-    }
+    const StreamWrite write = WriteToStream(fileDescriptor_, bytes);
+    bytes.remove_prefix(write.written);
+    closed_ = write.readerGone;
+    failedErrno_ = write.failure;
   }
 }

@@ -1,4 +1,4 @@
-// Whole lines to a file descriptor, buffered, with the end of the reader noticed.
+// Whole lines to standard output or standard error, buffered, with the end of the reader noticed.
 #pragma once
 
 #include <string>
@@ -17,7 +17,7 @@ class OutputStream {
   // The reader has gone away (EPIPE) or writing failed otherwise; later output is dropped.
   [[nodiscard]] bool Ended() const { return closed_ || failedErrno_ != 0; }
   [[nodiscard]] bool Closed() const { return closed_; }
-  // The errno of a failure other than a closed reader, else 0.
+  // The system's number for a failure other than a closed reader, else 0 (see StreamFailureText).
   [[nodiscard]] int FailedErrno() const { return failedErrno_; }
   [[nodiscard]] bool HasPending() const { return !pending_.empty(); }
 

@@ -1,9 +1,8 @@
 #include "cli/Reporter.h"
 
-#include <cstring>
-
 #include "cli/JsonRecords.h"
 #include "cli/RunText.h"
+#include "cli/StandardStream.h"
 #include "scan/EInOutError.h"
 
 namespace {
@@ -115,7 +114,7 @@ void Reporter::Finish() {
   if (output_.FailedErrno() != 0) {
     totals_.outputFailed = true;
     errors_.PutLine(std::string{"vbascan: cannot write the results: "} +
-                    std::strerror(output_.FailedErrno()) + "\n");
+                    StreamFailureText(output_.FailedErrno()) + "\n");
   }
   if (output_.Ended()) {
     return;  // a closed output ends the run quietly, without a summary

@@ -20,3 +20,6 @@ add_custom_command(
   COMMENT "Making the Wine prefix for the tests (once; about a minute)"
   VERBATIM)
 add_custom_target(wine_prefix DEPENDS ${CMAKE_BINARY_DIR}/wine-prefix/.made)
+
+# Programs go to the top of the zip, beside the README.
+set(CMAKE_INSTALL_BINDIR .)

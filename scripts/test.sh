@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every part and runs every test: the debug build with all tests,
-# the engine's tests under AddressSanitizer with UBSan and under ThreadSanitizer, and the fuzz
-# target for a bounded time.
+# the engine's tests under AddressSanitizer with UBSan and under ThreadSanitizer, the fuzz target
+# for a bounded time, and then the Windows leg: the Windows programs cross-built and tested under
+# Wine (scripts/windows.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,3 +22,5 @@ done
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs" --target fuzz_marker_search
 scripts/fuzz.sh "${FUZZ_SECONDS:-60}"
+
+scripts/windows.sh

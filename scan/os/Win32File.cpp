@@ -8,6 +8,7 @@
 #include "ByteSource.h"
 #include "Win32Errors.h"
 #include "Win32Handle.h"
+#include "Win32OpenFile.h"
 #include "Win32Path.h"
 #include "scan/EInOutError.h"
 
@@ -40,7 +41,7 @@ class DiskFile final : public ByteSource {
     return SizeOf(handle_.Get());
   }
 
-  // Fills `into` unless the file ends first; a short count means the end of the file.
+  // Fills `into` unless the file ends or a read fails first.
   std::size_t ReadAt(std::uint64_t offset, std::span<unsigned char> into) override {
     std::size_t filled = 0;
     while (filled < into.size()) {
@@ -52,8 +53,10 @@ class DiskFile final : public ByteSource {
       DWORD got = 0;
       if (!::ReadFile(handle_.Get(), into.data() + filled, wanted, &got, &where)) {
         const DWORD error = ::GetLastError();
-        if (error == ERROR_HANDLE_EOF) {
-          break;  // a read that starts at or past the end
+        // A read that starts at or past the end; or a failure after bytes that came, which the
+        // read starting at the failing byte raises.
+        if (error == ERROR_HANDLE_EOF || filled > 0) {
+          break;
         }
         RaiseSystemError(error);
       }
@@ -98,28 +101,31 @@ class PipeStream final : public ByteSource {
   UniqueHandle owned_;
 };
 
-UniqueHandle OpenHandle(const std::string& path) {
-  const std::wstring systemPath = SystemPath(path);
+}  // namespace
+
+UniqueHandle OpenForReading(const std::wstring& systemPath, DWORD flags) {
   // Read only and never created; others may read, write, rename and delete the file meanwhile.
   UniqueHandle handle(::CreateFileW(systemPath.c_str(), GENERIC_READ,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN | flags,
+                                    nullptr));
   if (!handle.Valid()) {
     RaiseLastError();
   }
   return handle;
 }
 
-}  // namespace
+std::unique_ptr<ByteSource> DiskFileOf(UniqueHandle handle) {
+  const std::uint64_t size = SizeOf(handle.Get());
+  return std::make_unique<DiskFile>(std::move(handle), size);
+}
 
 std::unique_ptr<ByteSource> OpenReadOnly(const std::string& path) {
-  UniqueHandle handle = OpenHandle(path);
+  UniqueHandle handle = OpenForReading(SystemPath(path), 0);
   ::SetLastError(ERROR_SUCCESS);
   switch (::GetFileType(handle.Get())) {
-    case FILE_TYPE_DISK: {
-      const std::uint64_t size = SizeOf(handle.Get());
-      return std::make_unique<DiskFile>(std::move(handle), size);
-    }
+    case FILE_TYPE_DISK:
+      return DiskFileOf(std::move(handle));
     case FILE_TYPE_PIPE: {
       const HANDLE pipe = handle.Get();
       return std::make_unique<PipeStream>(pipe, std::move(handle));

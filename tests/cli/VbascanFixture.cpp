@@ -1,12 +1,10 @@
 #include "VbascanFixture.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <fstream>
 #include <stdexcept>
 
 #include "scan/Marker.h"
+#include "tests/support/Utf8Path.h"
 
 std::string MarkerBytes() { return {VbaProjectMarker.begin(), VbaProjectMarker.end()}; }
 
@@ -38,7 +36,7 @@ std::vector<std::string> Pieces(const std::string& text, char end) {
 }
 
 void VbascanTest::Write(const std::string& relativePath, const std::string& bytes) const {
-  const std::filesystem::path file = Folder() / relativePath;
+  const std::filesystem::path file = Folder() / Utf8Path(relativePath);
   std::filesystem::create_directories(file.parent_path());
   std::ofstream out(file, std::ios::binary);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -48,26 +46,20 @@ void VbascanTest::Write(const std::string& relativePath, const std::string& byte
 }
 
 void VbascanTest::MakeFolder(const std::string& relativePath) const {
-  std::filesystem::create_directories(Folder() / relativePath);
-}
-
-void VbascanTest::MakeFifo(const std::string& relativePath) const {
-  const std::filesystem::path fifo = Folder() / relativePath;
-  std::filesystem::create_directories(fifo.parent_path());
-  if (::mkfifo(fifo.c_str(), 0666) != 0) {
-    throw std::runtime_error("cannot make the pipe " + fifo.string());
-  }
+  std::filesystem::create_directories(Folder() / Utf8Path(relativePath));
 }
 
 void VbascanTest::MakeLink(const std::string& target, const std::string& relativePath) const {
-  const std::filesystem::path link = Folder() / relativePath;
+  const std::filesystem::path link = Folder() / Utf8Path(relativePath);
   std::filesystem::create_directories(link.parent_path());
-  std::filesystem::create_symlink(target, link);
+  std::filesystem::create_symlink(Utf8Path(target), link);
 }
 
 ProcessResult VbascanTest::Run(const std::vector<std::string>& arguments,
                                ProcessRequest request) const {
-  request.arguments = {VBASCAN_PATH};
+  // Made absolute once, against the folder the tests started in.
+  static const std::string program = Utf8String(std::filesystem::absolute(Utf8Path(VBASCAN_PATH)));
+  request.arguments = {program};
   request.arguments.insert(request.arguments.end(), arguments.begin(), arguments.end());
   request.workingFolder = Folder();
   return RunProcess(request);

@@ -28,7 +28,7 @@ class VbascanTest : public ::testing::Test {
   // Writes a file below the test's folder, making the folders on its way.
   void Write(const std::string& relativePath, const std::string& bytes) const;
   void MakeFolder(const std::string& relativePath) const;
-  void MakeFifo(const std::string& relativePath) const;
+  void MakeFifo(const std::string& relativePath) const;  // POSIX systems only
   void MakeLink(const std::string& target, const std::string& relativePath) const;
 
   // Runs vbascan with these arguments in the test's folder; `request` gives the rest.

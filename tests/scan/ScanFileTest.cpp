@@ -1,6 +1,9 @@
 // ScanDrawing on real files: verdicts, files left untouched, read-only and long-named files.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+
 #include "FileState.h"
 #include "MarkerFixtures.h"
 #include "scan/ScanDrawing.h"

@@ -13,18 +13,11 @@
 #include "scan/ScanDrawing.h"
 #include "tests/support/InOutErrorAssertions.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/Utf8Path.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// A path as the program holds it: UTF-8, whatever the ANSI code page of the system.
-std::string Utf8(const fs::path& path) {
-  const std::u8string text = path.u8string();
-  return {text.begin(), text.end()};
-}
-
-fs::path FromUtf8(std::string_view text) { return fs::path(std::u8string(text.begin(), text.end())); }
 
 void WriteFile(const fs::path& path, const Bytes& bytes) {
   std::ofstream(path, std::ios::binary)
@@ -71,7 +64,7 @@ TEST(Win32ScanDrawing, PassesTheWin32CodeOfEachFailureOn) {
   // Another program holds this file open and shares it with nobody.
   const OtherHandle exclusive(held, GENERIC_READ, 0);
   ASSERT_TRUE(exclusive.Opened());
-  const std::string base = Utf8(folder.Path());
+  const std::string base = Utf8String(folder.Path());
   const struct {
     const char* name;
     std::string path;
@@ -81,14 +74,14 @@ TEST(Win32ScanDrawing, PassesTheWin32CodeOfEachFailureOn) {
       {"a missing file", base + "\\missing.dwg", 2, "File not found"},
       {"a folder on the path that does not exist", base + "\\no-folder\\a.dwg", 3,
        "Invalid filename"},
-      {"a file used as a folder", Utf8(file) + "\\a.dwg", 3, "Invalid filename"},
+      {"a file used as a folder", Utf8String(file) + "\\a.dwg", 3, "Invalid filename"},
       {"an empty path", "", 3, "Invalid filename"},
       {"a folder", base + "\\folder.dwg", 5, "File access denied"},
-      {"a file held open without sharing", Utf8(held), 32, "I/O error 32"},
+      {"a file held open without sharing", Utf8String(held), 32, "I/O error 32"},
       {"a name with a question mark", base + "\\what?.dwg", 123, "I/O error 123"},
       {"a name with a star", base + "\\*.dwg", 123, "I/O error 123"},
       // Never a shorter name, and never the file that the bytes before the NUL name.
-      {"a NUL inside the path", Utf8(file) + std::string("\0.txt", 5), 123, "I/O error 123"},
+      {"a NUL inside the path", Utf8String(file) + std::string("\0.txt", 5), 123, "I/O error 123"},
       // Never a file whose name the replacement character makes.
       {"a path that is not UTF-8", base + "\\v\xfdkres.dwg", 1113, "I/O error 1113"},
       {"a named pipe that nobody serves", "\\\\.\\pipe\\vbatest-nobody-serves-this", 2,
@@ -103,7 +96,7 @@ TEST(Win32ScanDrawing, PassesTheWin32CodeOfEachFailureOn) {
 TEST(Win32ScanDrawing, RefusesDevicesWithoutReadingThem) {
   const TempFolder folder;
   // A serial port or an auxiliary device could keep a read waiting for ever; NUL is no file.
-  const std::string inFolder = Utf8(folder.Path() / "NUL.dwg");
+  const std::string inFolder = Utf8String(folder.Path() / "NUL.dwg");
   for (const std::string& device : {std::string("NUL"), std::string("nul"), std::string("AUX"),
                                     std::string("COM1"), std::string("\\\\.\\NUL"), inFolder}) {
     EXPECT_IN_OUT_ERROR(ScanDrawing(device), FileAccessDenied, "File access denied");
@@ -205,10 +198,10 @@ TEST(Win32ScanDrawing, ReadsANamedPipeAsAStreamToItsEnd) {
 
 TEST(Win32ScanDrawing, FindsTheFileWhateverFormItsPathTakes) {
   const TempFolder folder;
-  const fs::path sub = folder.Path() / FromUtf8("výkresy");
+  const fs::path sub = folder.Path() / Utf8Path("výkresy");
   fs::create_directory(sub);
-  WriteFile(sub / FromUtf8("výkres s makry.dwg"), Concat({Ascii("AC1032"), MarkerBytes()}));
-  std::string forward = Utf8(sub / FromUtf8("výkres s makry.dwg"));
+  WriteFile(sub / Utf8Path("výkres s makry.dwg"), Concat({Ascii("AC1032"), MarkerBytes()}));
+  std::string forward = Utf8String(sub / Utf8Path("výkres s makry.dwg"));
   std::replace(forward.begin(), forward.end(), '\\', '/');
   const fs::path hidden = sub / "hidden.dwg";
   WriteFile(hidden, MarkerBytes());
@@ -218,11 +211,11 @@ TEST(Win32ScanDrawing, FindsTheFileWhateverFormItsPathTakes) {
     const char* name;
     std::string path;
   } rows[] = {
-      {"a Czech name, absolute", Utf8(sub / FromUtf8("výkres s makry.dwg"))},
+      {"a Czech name, absolute", Utf8String(sub / Utf8Path("výkres s makry.dwg"))},
       {"forward slashes, absolute", forward},
       {"forward slashes, relative", "výkresy/výkres s makry.dwg"},
       {"both slashes and a dot folder, relative", "./výkresy\\výkres s makry.dwg"},
-      {"the system's own long form", "\\\\?\\" + Utf8(sub / FromUtf8("výkres s makry.dwg"))},
+      {"the system's own long form", "\\\\?\\" + Utf8String(sub / Utf8Path("výkres s makry.dwg"))},
       {"a hidden system file", "výkresy\\hidden.dwg"},
   };
   for (const auto& row : rows) {
@@ -242,7 +235,7 @@ TEST(Win32ScanDrawing, OpensPathsLongerThanMaxPathAbsoluteAndRelative) {
     ASSERT_TRUE(::CreateDirectoryW(deep.c_str(), nullptr)) << ::GetLastError();
   }
   WriteFile(deep / "drawing.dwg", MarkerBytes());
-  const std::string absolute = Utf8(folder.Path()) + "\\" + relative + "drawing.dwg";
+  const std::string absolute = Utf8String(folder.Path()) + "\\" + relative + "drawing.dwg";
   ASSERT_GT(absolute.size(), 400U);
   EXPECT_EQ(ScanDrawing(absolute), ScanOutcome::MarkerFound);
   const CurrentFolder inside(folder.Path());
@@ -252,7 +245,7 @@ TEST(Win32ScanDrawing, OpensPathsLongerThanMaxPathAbsoluteAndRelative) {
 TEST(Win32ScanDrawing, OthersMayWriteAndDeleteTheFileWhileItIsOpen) {
   const TempFolder folder;
   const fs::path file = folder.Write("shared.dwg", MarkerBytes());
-  const auto source = os::OpenReadOnly(Utf8(file));
+  const auto source = os::OpenReadOnly(Utf8String(file));
   {
     // A writer that itself allows only readers beside it: possible only if our handle shares
     // writing.
@@ -287,7 +280,7 @@ TEST(Win32ScanDrawing, ScansAFileOver4GiBWholeAndFindsAMarkerPastThe4GiBLine) {
   }
   const auto modified = fs::last_write_time(file);
   MarkerScanner scanner(std::size_t{4} << 20);
-  const ScanReport report = scanner.ScanPath(Utf8(file));
+  const ScanReport report = scanner.ScanPath(Utf8String(file));
   EXPECT_EQ(report.markerOffset, MarkerOffset);
   EXPECT_EQ(report.size, MarkerOffset + 4096);
   EXPECT_EQ(fs::last_write_time(file), modified);

@@ -186,6 +186,11 @@ TEST_F(Form1Test, VerdictFollowsTheFileInItsColour) {
   EXPECT_TRUE(NoMacrosShown() && !MacrosShown());
   EXPECT_GT(driver_->CountPixels(*form_->GroupBox1, Green), 20);
   EXPECT_EQ(driver_->CountPixels(*form_->GroupBox1, Red), 0);
+  // The opaque label fills its box with exactly the group's colour: its corner, where no letter
+  // reaches, and the group's inside left of it.
+  const vcl::TBounds label = form_->Label2->Bounds();
+  EXPECT_EQ(driver_->PixelAt(*form_->Label2, 0, 0),
+            driver_->PixelAt(*form_->GroupBox1, label.left - 4, label.top + 4));
 
   // The same path again after the file changed on disk: only the new verdict shows, and nothing
   // of the wider green one stays on the screen around the red one.

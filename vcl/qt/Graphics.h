@@ -2,6 +2,8 @@
 #pragma once
 
 #include <QColor>
+#include <QString>
+#include <QtGlobal>
 
 #include "vcl/Graphics.h"
 
@@ -9,11 +11,21 @@ class QWidget;
 
 namespace vcl::qt {
 
+// True at the density the design is drawn for, 96 pixels per inch: one device pixel for each
+// of the design's pixels.
+bool IsDesignedDensity(qreal devicePixelRatio);
+
+// The scalable font of the same design as `designedFamily`, for the screens where a bitmap
+// font cannot follow the window's scale; a family that scales already is its own.
+QString ScalableFamily(const QString& designedFamily);
+
 // The colour that `color` stands for on this desktop.
 QColor ResolveColor(TColor color);
 
-// Gives `widget` the font's family and pixel size, and its text the font's colour. A family
-// without that size gives way to the desktop's sans-serif font at that size.
+// Gives `widget` the font's pixel size, and its text the font's colour. At the designed density
+// the family is the design's, and a family without that size gives way to the desktop's
+// sans-serif font at that size; at any other density it is the design's scalable twin, so that
+// every text scales with the window.
 void ApplyFont(QWidget& widget, const TFont& font);
 
 // Fills the background of `widget` with `color`.

@@ -16,6 +16,7 @@ struct TApplication::TImpl {
 
   QApplication application;
   std::unique_ptr<QTranslator> qtTranslator;
+  std::unique_ptr<QTranslator> fileTypeTexts;
 };
 
 namespace qt {

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 
+#include "vcl/qt/DialogFrame.h"
 #include "vcl/qt/QtControl.h"
 #include "vcl/qt/QtDialogs.h"
 
@@ -16,6 +17,7 @@ std::unique_ptr<QMessageBox> CreateErrorBox(QWidget* parent, const QString& capt
       std::make_unique<QMessageBox>(QMessageBox::Critical, caption, text, QMessageBox::Ok, parent);
   box->setTextFormat(Qt::PlainText);
   box->setWindowModality(Qt::ApplicationModal);
+  box->setWindowFlags(DialogFrameFlags());
   return box;
 }
 

@@ -65,6 +65,12 @@ class DispatchTest : public QObject {
     QVERIFY(seen->stopIcon);
     QCOMPARE(seen->buttonCount, 1);
     QVERIFY(seen->applicationModal);
+    // The frame as the flags ask the window manager for it: no minimise or maximise box.
+    const Qt::WindowFlags flags =
+        vcl::qt::CreateErrorBox(nullptr, QString(), QString())->windowFlags();
+    QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
 
     // The event is over: the next click runs the handler again.
     vcl::TErrorBox::SetNextAnswer([](const TErrorBoxShown&) {});

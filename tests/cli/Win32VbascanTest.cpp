@@ -1,0 +1,105 @@
+// vbascan on what only Windows has: sharing, read-only files, devices, both slashes, Czech and
+// long names, each printed as the user gave it.
+#include <windows.h>
+
+#include "VbascanFixture.h"
+#include "tests/support/Utf8Path.h"
+
+namespace {
+
+class Win32VbascanTest : public VbascanTest {
+ protected:
+  [[nodiscard]] std::filesystem::path PathOf(const std::string& relativePath) const {
+    return Folder() / Utf8Path(relativePath);
+  }
+};
+
+TEST_F(Win32VbascanTest, ReportsEachPathAsGivenWithItsVerdictOrWin32Failure) {
+  Write("macros.dwg", BytesWithMarker(100, 100));
+  Write("clean.dwg", CleanBytes(300));
+  Write("sub/deeper/macros.dwg", BytesWithMarker(5, 5));
+  Write("výkres – přízemí.dwg", BytesWithMarker(10, 10));
+  Write("read-only.dwg", BytesWithMarker(1, 1));
+  ::SetFileAttributesW(PathOf("read-only.dwg").c_str(), FILE_ATTRIBUTE_READONLY);
+  Write("held.dwg", BytesWithMarker(1, 1));
+  // Another program holds this file open and shares it with nobody.
+  const HANDLE held = ::CreateFileW(PathOf("held.dwg").c_str(), GENERIC_READ, 0, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  const struct {
+    const char* name;
+    std::string path;
+    std::string output;  // the line on standard output, if any
+    std::string errors;  // the line on standard error, if any
+    int exitStatus;
+  } rows[] = {
+      {"forward slashes", "sub/deeper/macros.dwg", "sub/deeper/macros.dwg: macros\n", "", 1},
+      {"back slashes", "sub\\deeper\\macros.dwg", "sub\\deeper\\macros.dwg: macros\n", "", 1},
+      {"both, and a dot folder", "./sub\\deeper/macros.dwg",
+       "./sub\\deeper/macros.dwg: macros\n", "", 1},
+      {"a Czech name", "výkres – přízemí.dwg", "výkres – přízemí.dwg: macros\n", "", 1},
+      {"a read-only file", "read-only.dwg", "read-only.dwg: macros\n", "", 1},
+      {"a clean file", "clean.dwg", "clean.dwg: clean\n", "", 0},
+      {"a file held open without sharing", "held.dwg", "", "vbascan: held.dwg: I/O error 32.\n",
+       2},
+      {"a missing file", "missing.dwg", "", "vbascan: missing.dwg: File not found.\n", 2},
+      {"a missing folder on the path", "nofolder\\x.dwg", "",
+       "vbascan: nofolder\\x.dwg: Invalid filename.\n", 2},
+      {"a wildcard in the name", "what?.dwg", "", "vbascan: what?.dwg: I/O error 123.\n", 2},
+      {"the NUL device", "NUL", "", "vbascan: NUL: File access denied.\n", 2},
+      {"a serial port", "COM1", "", "vbascan: COM1: File access denied.\n", 2},
+      {"a device as a file's name", "sub\\AUX.dwg", "",
+       "vbascan: sub\\AUX.dwg: File access denied.\n", 2},
+  };
+  for (const auto& row : rows) {
+    const ProcessResult run = Run({row.path});
+    EXPECT_EQ(run.output, row.output) << row.name << "\n" << run.Describe();
+    EXPECT_EQ(run.errors, row.errors) << row.name << "\n" << run.Describe();
+    EXPECT_EQ(run.exitStatus, row.exitStatus) << row.name << "\n" << run.Describe();
+  }
+  ::CloseHandle(held);
+}
+
+TEST_F(Win32VbascanTest, ScansPathsLongerThanMaxPathAndPrintsThemAsGiven) {
+  // Four folders of 100 characters each: over 400 characters, relative to the test's folder.
+  std::string relative;
+  for (int level = 0; level < 4; ++level) {
+    relative += std::string(100, static_cast<char>('a' + level)) + "\\";
+  }
+  const std::wstring longForm = L"\\\\?\\" + Folder().wstring() + L"\\" + Utf8Path(relative).wstring();
+  std::wstring made = L"\\\\?\\" + Folder().wstring();
+  for (int level = 0; level < 4; ++level) {
+    made += L"\\" + std::wstring(100, static_cast<wchar_t>(L'a' + level));
+    ASSERT_TRUE(::CreateDirectoryW(made.c_str(), nullptr)) << ::GetLastError();
+  }
+  const std::string bytes = BytesWithMarker(10, 10);
+  const HANDLE file = ::CreateFileW((longForm + L"drawing.dwg").c_str(), GENERIC_WRITE, 0, nullptr,
+                                    CREATE_NEW, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  ::CloseHandle(file);
+
+  const ProcessResult run = Run({relative + "drawing.dwg", "--json"});
+  EXPECT_EQ(run.exitStatus, 1) << run.Describe();
+  EXPECT_NE(run.output.find("\"path\":\"" + std::string(100, 'a')), std::string::npos)
+      << run.Describe();
+  EXPECT_EQ(run.output.find("\\\\?\\"), std::string::npos) << "the prefix is never shown";
+  EXPECT_NE(run.output.find("\"verdict\":\"macros\""), std::string::npos) << run.Describe();
+}
+
+TEST_F(Win32VbascanTest, ListModesAndStandardInputWorkAsOnEveryPlatform) {
+  Write("a.dwg", BytesWithMarker(1, 1));
+  Write("b.dwg", CleanBytes(50));
+  const ProcessResult list = Run({"-l", "-0", "a.dwg", "b.dwg"});
+  EXPECT_EQ(list.output, std::string("a.dwg\0", 6)) << list.Describe();
+  EXPECT_EQ(list.exitStatus, 1) << list.Describe();
+
+  ProcessRequest input;
+  input.standardInput = "AC1032" + MarkerBytes();
+  const ProcessResult piped = Run({"-"}, input);
+  EXPECT_EQ(piped.output, "-: macros\n") << piped.Describe();
+  EXPECT_EQ(piped.exitStatus, 1) << piped.Describe();
+}
+
+}  // namespace
