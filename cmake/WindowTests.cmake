@@ -1,12 +1,20 @@
 # Registers a test program of the window's parts with CTest: on Qt's offscreen platform, so that
 # it needs no display, or for the Win32 build under Wine on a private X display.
+
+# The window tests under Wine: a Czech system, as the window's users have (its code page picks
+# the fonts' faces), in a prefix of their own. The programs of one prefix share one desktop, and
+# with it the active window and the keyboard focus, whatever X display each is on: one window test
+# runs at a time, and each ends its prefix's Wine server with its display.
+set(WINDOW_TEST_ENVIRONMENT
+    "WINE_LOCALE=cs_CZ.UTF-8;WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix-window")
+
 function(add_window_test target)
   if(WIN32)
     add_test(NAME ${target}
              COMMAND bash ${PROJECT_SOURCE_DIR}/tests/ui/win32/WithDisplay.sh
                      ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${target}>)
-    # A Czech system, as the window's users have: its code page picks the fonts' faces.
-    set_tests_properties(${target} PROPERTIES TIMEOUT 180 ENVIRONMENT "WINE_LOCALE=cs_CZ.UTF-8")
+    set_tests_properties(${target} PROPERTIES TIMEOUT 180 RESOURCE_LOCK wine_desktop
+                         ENVIRONMENT "${WINDOW_TEST_ENVIRONMENT}")
   else()
     add_test(NAME ${target} COMMAND ${target})
     set_tests_properties(${target} PROPERTIES TIMEOUT 60

@@ -19,10 +19,30 @@ set(CPACK_PACKAGE_FILE_NAME vbatest-${PROJECT_VERSION}-win64)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR})
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 set(CPACK_STRIP_FILES ON)
+include(${CMAKE_CURRENT_LIST_DIR}/WindowsInstaller.cmake)
 include(CPack)
 
-# The zip holds a program that runs alone: no DLL beside it but the system's own.
+# The programs this build makes, which the zip and the installer carry.
+set(programs)
+foreach(program vbascan vbatest)
+  if(TARGET ${program})
+    list(APPEND programs ${program}.exe)
+  endif()
+endforeach()
+
+# The zip holds programs that run alone: no DLL beside them but the system's own.
 add_test(NAME windows_zip
          COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/check-zip.sh ${CMAKE_BINARY_DIR}
-                 vbatest-${PROJECT_VERSION}-win64)
+                 vbatest-${PROJECT_VERSION}-win64 ${programs})
 set_tests_properties(windows_zip PROPERTIES TIMEOUT 300)
+
+# The installer, silently installed and uninstalled under Wine, leaving nothing behind.
+if(MAKENSIS_PROGRAM)
+  add_test(NAME windows_installer
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/check-installer.sh ${CMAKE_BINARY_DIR}
+                   vbatest-${PROJECT_VERSION}-win64-setup ${CMAKE_CROSSCOMPILING_EMULATOR}
+                   ${programs})
+  # In the window tests' prefix and on their desktop, one at a time (WindowTests.cmake).
+  set_tests_properties(windows_installer PROPERTIES TIMEOUT 300 RESOURCE_LOCK wine_desktop
+                       ENVIRONMENT "${WINDOW_TEST_ENVIRONMENT}")
+endif()

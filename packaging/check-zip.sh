@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Makes the Windows zip from a configured build folder into a scratch folder and checks that it
-# holds vbascan.exe, the README and the licence texts, and that the program needs no DLL but the
-# system's own.
+# holds the programs the build makes, the README and the licence texts, and that the programs
+# need no DLL but the system's own.
+# Usage: check-zip.sh BUILD-FOLDER ZIP-NAME PROGRAM.exe...
 set -euo pipefail
 build=$1
 name=$2
+programs=("${@:3}")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
@@ -14,7 +16,7 @@ zip=$scratch/$name.zip
 [[ -f $zip ]] || { echo "no zip made: $zip" >&2; exit 1; }
 (cd "$scratch" && cmake -E tar xf "$zip")
 status=0
-for wanted in vbascan.exe README.md licences/CLI11.txt licences/nlohmann-json.txt \
+for wanted in "${programs[@]}" README.md licences/CLI11.txt licences/nlohmann-json.txt \
   licences/mingw-w64-runtime-and-winpthreads.txt licences/gcc-runtime-libraries.txt; do
   if [[ ! -s $scratch/$name/$wanted ]]; then
     echo "missing from the zip: $wanted" >&2
@@ -23,10 +25,12 @@ for wanted in vbascan.exe README.md licences/CLI11.txt licences/nlohmann-json.tx
 done
 # Only DLLs that every Windows has; a C or C++ runtime DLL would have to ship beside it.
 system_dlls='^(kernel32|user32|gdi32|shell32|advapi32|ole32|oleaut32|comdlg32|comctl32|msvcrt|ucrtbase|api-ms-win-crt-.*|ntdll|ws2_32|shlwapi|uxtheme)\.dll$'
-while read -r dll; do
-  if ! grep -qiE "$system_dlls" <<<"$dll"; then
-    echo "vbascan.exe needs a DLL that Windows does not have: $dll" >&2
-    status=1
-  fi
-done < <(x86_64-w64-mingw32-objdump -p "$scratch/$name/vbascan.exe" | sed -n 's/^\s*DLL Name: //p')
+for program in "${programs[@]}"; do
+  while read -r dll; do
+    if ! grep -qiE "$system_dlls" <<<"$dll"; then
+      echo "$program needs a DLL that Windows does not have: $dll" >&2
+      status=1
+    fi
+  done < <(x86_64-w64-mingw32-objdump -p "$scratch/$name/$program" | sed -n 's/^\s*DLL Name: //p')
+done
 exit $status

@@ -9,6 +9,8 @@ vbatest=$(realpath "$2")
 # shellcheck source=tests/ui/XvfbSession.sh
 source "$(dirname "$0")/../XvfbSession.sh"
 StartSession
+# Wine's desktop lives in its server: it goes before the display it was started on.
+trap 'wineserver -k 2>/dev/null || true; StopSession' EXIT
 # A Czech system, as the users have: its code page picks the fonts' Central European faces.
 export WINE_LOCALE=cs_CZ.UTF-8
 
@@ -72,9 +74,20 @@ ExpectVerdict() {
   Fail "expected verdict $expected, found $red red and $green green pixels"
 }
 
+# Waits up to 5 s until the X input focus is in window $1: keys typed before it are lost.
+WaitForFocus() {
+  for _ in $(seq 50); do
+    [[ $(xdotool getwindowfocus 2>/dev/null) == "$1" ]] && return 0
+    xdotool windowfocus --sync "$1" 2>/dev/null || true
+    sleep 0.1
+  done
+  Fail "the window $1 does not get the keyboard"
+}
+
 # Empties the path field and types $1 into it, the way a user does with the keys.
 TypePath() {
   ClickClient "${PathField[@]}"
+  WaitForFocus "$window"
   xdotool key --clearmodifiers End shift+Home BackSpace
   TypeText "$1"
 }
@@ -131,7 +144,7 @@ step="missing file: error box titled after the program file"
 TestPath "chybí.dwg"
 box=$(WaitForBox up) || Fail "no error box"
 # Its text is checked by the behaviour tests; here the box comes up, titled, and Enter closes it.
-xdotool windowfocus --sync "$box"
+WaitForFocus "$box"
 xdotool key --clearmodifiers Return
 WaitForBox gone || Fail "the error box did not close on Enter"
 
@@ -144,7 +157,7 @@ ExpectVerdict red
 step="procházet: a name typed in the system's file dialog and confirmed with Enter"
 ClickClient "${BrowseButton[@]}"
 dialog=$(WaitForWindow "^výběr souboru$" --onlyvisible) || Fail "no file dialog"
-xdotool windowfocus --sync "$dialog"
+WaitForFocus "$dialog"
 TypeText "makra.DWG"
 xdotool key --clearmodifiers Return
 for _ in $(seq 100); do
@@ -168,7 +181,7 @@ geometry=$(xdotool getwindowgeometry "$window" | tr -s ' \n' ' ')
 [[ $geometry == *"Geometry: 1032x776"* ]] || Fail "not maximised over the 1024x768 screen: $geometry"
 
 step="Alt+F4 ends the program with status 0"
-xdotool windowfocus --sync "$window"
+WaitForFocus "$window"
 xdotool key --clearmodifiers alt+F4
 status=$(WaitForExit) || Fail "still running"
 [[ $status == 0 ]] || Fail "exit status $status"

@@ -93,7 +93,7 @@ class Win32UserDriver : public UserDriver {
   // Characters as the keyboard's translation delivers them, one UTF-16 unit at a time.
   void Type(std::string_view text) override {
     for (const wchar_t unit : vcl::win32::ToUtf16(text)) {
-      PostMessageW(GetFocus(), WM_CHAR, unit, 1);
+      PostMessageW(FocusOrThrow(), WM_CHAR, unit, 1);
       Pump();
     }
   }
@@ -110,7 +110,7 @@ class Win32UserDriver : public UserDriver {
     }
     const bool shift = key == Key::BackTab;
     SetShift(shift);
-    const HWND focus = GetFocus();
+    const HWND focus = FocusOrThrow();
     const UINT scanCode = MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC);
     PostMessageW(focus, WM_KEYDOWN, virtualKey, static_cast<LPARAM>(1 | (scanCode << 16)));
     PostMessageW(focus, WM_KEYUP, virtualKey,
@@ -215,6 +215,14 @@ class Win32UserDriver : public UserDriver {
   std::string UnexpectedModal() override { return {}; }
 
  private:
+  // Keys go to the control with the focus; without one they would reach nothing.
+  static HWND FocusOrThrow() {
+    const HWND focus = GetFocus();
+    if (focus == nullptr) {
+      throw std::runtime_error("no control has the keyboard focus");
+    }
+    return focus;
+  }
   static void SetShift(bool down) {
     BYTE keys[256] = {};
     GetKeyboardState(keys);

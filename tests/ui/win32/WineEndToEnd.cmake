@@ -5,8 +5,9 @@ if(XVFB_PROGRAM AND XDOTOOL_PROGRAM)
   add_test(NAME ui_vbatest_exe_end_to_end
            COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/EndToEnd.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
                    $<TARGET_FILE:vbatest>)
+  # In the window tests' own prefix, one at a time (WindowTests.cmake).
   set_tests_properties(ui_vbatest_exe_end_to_end PROPERTIES TIMEOUT 300
-    ENVIRONMENT "WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix")
+    ENVIRONMENT "${WINDOW_TEST_ENVIRONMENT}" RESOURCE_LOCK wine_desktop)
 else()
   message(WARNING "Xvfb or xdotool missing: the end-to-end test of vbatest.exe is not registered")
 endif()

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Makes the Windows installer from a configured build folder and runs it under Wine as an
+# administrator would, silently: the programs land in Program Files, the window gets a
+# Start-menu entry and the uninstaller is registered with Windows; the silent uninstall then
+# leaves none of it behind. WINEPREFIX names the prefix to install into.
+# Usage: check-installer.sh BUILD-FOLDER INSTALLER-NAME WINE-RUNNER PROGRAM.exe...
+set -euo pipefail
+build=$(realpath "$1")
+name=$2
+wine_run=$(realpath "$3")
+programs=("${@:4}")
+# shellcheck source=tests/ui/XvfbSession.sh
+source "$(dirname "$0")/../tests/ui/XvfbSession.sh"
+# The installer is a window program: Wine starts it only with a display.
+StartSession
+trap 'wineserver -k 2>/dev/null || true; StopSession' EXIT
+scratch=$SESSION_DIR/installer
+mkdir -p "$scratch"
+
+status=0
+Fail() {
+  echo "FAIL: $*" >&2
+  status=1
+}
+
+cpack -G NSIS64 --config "$build/CPackConfig.cmake" -B "$scratch" >"$scratch/cpack.log" 2>&1 ||
+  { cat "$scratch/cpack.log" >&2; exit 1; }
+setup=$scratch/$name.exe
+[[ -f $setup ]] || { echo "no installer made: $setup" >&2; exit 1; }
+
+# Made on first use, so that the paths below exist.
+"$wine_run" cmd /c exit >/dev/null 2>&1
+drive_c=$WINEPREFIX/drive_c
+folder="$drive_c/Program Files/vbatest"
+uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\vbatest'
+vendor_key='HKLM\Software\vbatest'
+
+# What the installer leaves: its folder, its Start-menu entries, its registry keys.
+Traces() {
+  [[ -e $folder ]] && echo "$folder"
+  find "$drive_c" -path '*Start Menu*' -iname '*vbatest*' 2>/dev/null
+  "$wine_run" reg query "$uninstall_key" >/dev/null 2>&1 && echo "$uninstall_key"
+  "$wine_run" reg query "$vendor_key" >/dev/null 2>&1 && echo "$vendor_key"
+  true
+}
+
+[[ -z $(Traces) ]] || { echo "the prefix holds an earlier installation: $(Traces)" >&2; exit 1; }
+
+"$wine_run" "$setup" /S >"$scratch/install.log" 2>&1 ||
+  Fail "the silent install failed: $(cat "$scratch/install.log")"
+for program in "${programs[@]}" Uninstall.exe; do
+  [[ -s $folder/$program ]] || Fail "not installed: Program Files/vbatest/$program"
+done
+find "$drive_c" -path '*Start Menu*' -name 'vbatest.lnk' | grep -q . ||
+  Fail "no Start-menu entry for the window"
+"$wine_run" reg query "$uninstall_key" /v UninstallString >"$scratch/key.txt" 2>&1 ||
+  Fail "no uninstaller registered: $(cat "$scratch/key.txt")"
+
+# The uninstaller runs a copy of itself from the temporary folder and returns at once: the
+# installation is gone when its folder is.
+"$wine_run" "C:\\Program Files\\vbatest\\Uninstall.exe" /S >"$scratch/uninstall.log" 2>&1 ||
+  Fail "the silent uninstall failed: $(cat "$scratch/uninstall.log")"
+for _ in $(seq 300); do
+  [[ -e $folder ]] || break
+  sleep 0.1
+done
+left=$(Traces)
+[[ -z $left ]] || Fail "left behind after the uninstall: $left"
+exit $status
