@@ -8,13 +8,20 @@
 set(WINDOW_TEST_ENVIRONMENT
     "WINE_LOCALE=cs_CZ.UTF-8;WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix-window")
 
+# With DPI, the Win32 test runs on a screen of that density, in a prefix of its own.
 function(add_window_test target)
+  cmake_parse_arguments(ARG "" "DPI" "" ${ARGN})
   if(WIN32)
+    set(environment ${WINDOW_TEST_ENVIRONMENT})
+    if(ARG_DPI)
+      set(environment "WINE_LOCALE=cs_CZ.UTF-8;WINE_DPI=${ARG_DPI}"
+                      "WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix-window-${ARG_DPI}dpi")
+    endif()
     add_test(NAME ${target}
              COMMAND bash ${PROJECT_SOURCE_DIR}/tests/ui/win32/WithDisplay.sh
                      ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${target}>)
     set_tests_properties(${target} PROPERTIES TIMEOUT 180 RESOURCE_LOCK wine_desktop
-                         ENVIRONMENT "${WINDOW_TEST_ENVIRONMENT}")
+                         ENVIRONMENT "${environment}")
   else()
     add_test(NAME ${target} COMMAND ${target})
     set_tests_properties(${target} PROPERTIES TIMEOUT 60

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs a command on a private X display: Wine creates no window without one (it waits for ever).
-# WINEPREFIX names the prefix whose Wine server ends with the display.
+# WINEPREFIX names the prefix whose Wine server ends with the display; WINE_DPI, when set, the
+# screen's density in pixels per inch.
 # Usage: WithDisplay.sh COMMAND [ARGUMENT...]
 set -euo pipefail
 # shellcheck source=tests/ui/XvfbSession.sh
@@ -8,4 +9,9 @@ source "$(dirname "$0")/../XvfbSession.sh"
 StartSession
 # Wine's desktop lives in its server: it goes before the display it was started on.
 trap 'wineserver -k 2>/dev/null || true; StopSession' EXIT
+if [[ -n ${WINE_DPI:-} ]]; then
+  # The screen's density, as the display settings set it (Wine's own setting).
+  "$1" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$WINE_DPI" /f \
+    >/dev/null 2>&1
+fi
 "$@"
