@@ -13,7 +13,7 @@ programs=("${@:4}")
 source "$(dirname "$0")/../tests/ui/XvfbSession.sh"
 # The installer is a window program: Wine starts it only with a display.
 StartSession
-trap 'wineserver -k 2>/dev/null || true; StopSession' EXIT
+trap '{ wineserver -k && wineserver -w; } 2>/dev/null || true; StopSession' EXIT
 scratch=$SESSION_DIR/installer
 mkdir -p "$scratch"
 

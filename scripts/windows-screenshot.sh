@@ -20,7 +20,7 @@ fi
 source tests/ui/XvfbSession.sh
 StartSession
 export WINEPREFIX=$build/wine-prefix-window WINE_LOCALE=cs_CZ.UTF-8
-trap 'wineserver -k 2>/dev/null || true; StopSession' EXIT
+trap '{ wineserver -k && wineserver -w; } 2>/dev/null || true; StopSession' EXIT
 work=$SESSION_DIR/výkresy
 mkdir -p "$work"
 printf 'AC1018 V\0B\0A\0_\0P\0R\0O\0J\0E\0C\0T' >"$work/výkres s makry.dwg"

@@ -26,7 +26,8 @@ std::string ProgramTitle(std::string_view programFile) {
   if (name.empty()) {
     return {};
   }
-  const std::size_t first = std::min(SequenceLength(static_cast<unsigned char>(name[0])), name.size());
+  const std::size_t first =
+      std::min(SequenceLength(static_cast<unsigned char>(name[0])), name.size());
   return std::string(name.substr(0, first)) + detail::LowerCase(name.substr(first));
 }
 

@@ -12,7 +12,7 @@ struct TErrorBoxShown {
   std::string caption;
   std::string text;
   bool stopIcon;
-  int buttonCount;       // OK alone: 1
+  int buttonCount;        // OK alone: 1
   bool applicationModal;  // the application's windows are disabled while it is up
 };
 

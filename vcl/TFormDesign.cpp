@@ -72,9 +72,8 @@ void ApplyFormProperties(TForm& form, const char* name, const char* caption, TBo
 void CreateControls(TForm& form, std::span<const TBuiltControl> controls) {
   std::vector<std::pair<int, TControl*>> tabStops;
   for (const TBuiltControl& control : controls) {
-    TControl& parent = control.parent == nullptr
-                           ? static_cast<TControl&>(form)
-                           : *FindComponent<TControl>(form, control.parent);
+    TControl& parent = control.parent == nullptr ? static_cast<TControl&>(form)
+                                                 : *FindComponent<TControl>(form, control.parent);
     std::unique_ptr<TControl> created = CreateControl(control, parent);
     created->Name = control.name;
     if (control.font != nullptr) {

@@ -12,7 +12,8 @@ std::vector<TFilterEntry> TOpenDialog::FilterEntries() const {
   std::size_t start = 0;
   for (;;) {
     const std::size_t bar = Filter.find('|', start);
-    parts.push_back(Filter.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+    parts.push_back(
+        Filter.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
     if (bar == std::string::npos) {
       break;
     }

@@ -69,7 +69,9 @@ class Form1Test : public testing::Test {
     EXPECT_EQ(driver_->UnexpectedModal(), "");
   }
 
-  std::string Path(const std::string& name) const { return ToUtf8(folder_.Path() / FromUtf8(name)); }
+  std::string Path(const std::string& name) const {
+    return ToUtf8(folder_.Path() / FromUtf8(name));
+  }
   void SetPath(const std::string& path) { form_->Edit1->SetText(path); }
   void ClickTest() { driver_->Click(*form_->Button2); }
   void TestPath(const std::string& path) {

@@ -45,7 +45,8 @@ std::vector<std::string> Arguments() {
 
 TApplication::TApplication(int& argc, char** argv)
     : impl_(std::make_unique<TImpl>(argc, argv)),
-      title_(ProgramTitle(QFileInfo(QCoreApplication::applicationFilePath()).fileName().toStdString())),
+      title_(ProgramTitle(
+          QFileInfo(QCoreApplication::applicationFilePath()).fileName().toStdString())),
       showCommand_(StartupShowCommand(Arguments())) {
   Register();
   KeepNoToolkitSettings();

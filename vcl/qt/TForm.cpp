@@ -42,9 +42,7 @@ std::unique_ptr<TControl::TImpl> CreateWindow() {
   return std::make_unique<TControl::TImpl>(window, window->ClientArea());
 }
 
-QtFormWindow& WindowOf(const TForm& form) {
-  return static_cast<QtFormWindow&>(WidgetOf(form));
-}
+QtFormWindow& WindowOf(const TForm& form) { return static_cast<QtFormWindow&>(WidgetOf(form)); }
 
 }  // namespace
 

@@ -124,8 +124,7 @@ void ShowColumnsWhole(QFileDialog& dialog) {
 QStringList NameFilters(const TOpenDialog& dialog) {
   QStringList nameFilters;
   for (const TFilterEntry& entry : dialog.FilterEntries()) {
-    QStringList patterns =
-        ToQString(entry.patterns).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    QStringList patterns = ToQString(entry.patterns).split(QLatin1Char(';'), Qt::SkipEmptyParts);
     for (QString& pattern : patterns) {
       // "*.*" means every file, also one without an extension.
       if (pattern == QLatin1String("*.*")) {
@@ -157,8 +156,8 @@ TOpenDialogShown DescribeDialog(const QFileDialog& dialog) {
   shown.title = dialog.windowTitle().toStdString();
   for (const QString& entry : dialog.nameFilters()) {
     const qsizetype open = entry.lastIndexOf(QStringLiteral(" ("));
-    shown.filter.push_back({entry.left(open).toStdString(),
-                            entry.mid(open + 2).chopped(1).toStdString()});
+    shown.filter.push_back(
+        {entry.left(open).toStdString(), entry.mid(open + 2).chopped(1).toStdString()});
   }
   shown.filterIndex = FilterIndexOf(dialog, dialog.selectedNameFilter());
   const QString selected = dialog.selectedFiles().value(0);
@@ -166,8 +165,8 @@ TOpenDialogShown DescribeDialog(const QFileDialog& dialog) {
     shown.fileName = selected.toStdString();
   }
   const auto* checking = dynamic_cast<const TFileDialog*>(&dialog);
-  shown.defaultExt = (checking != nullptr ? checking->DefaultExt() : dialog.defaultSuffix())
-                         .toStdString();
+  shown.defaultExt =
+      (checking != nullptr ? checking->DefaultExt() : dialog.defaultSuffix()).toStdString();
   shown.hidesReadOnly = true;  // Qt's dialog has no read-only check box
   shown.fileMustExist = checking != nullptr;
   shown.sizable = dialog.isSizeGripEnabled();

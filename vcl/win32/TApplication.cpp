@@ -1,7 +1,7 @@
 // The application object on Win32: the hidden application window that owns the forms, the
 // title from the program file, the starter's show command and the message loop.
 #include <windows.h>
-
+// Built on the declarations above.
 #include <commctrl.h>
 
 #include <stdexcept>
@@ -35,8 +35,7 @@ std::string ProgramFileName() {
   // Long paths: grow the buffer until the name fits.
   std::wstring name(MAX_PATH, L'\0');
   for (;;) {
-    const DWORD length =
-        GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()));
+    const DWORD length = GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()));
     if (length == 0) {
       throw std::runtime_error("Cannot read the program's file name");
     }
@@ -55,7 +54,7 @@ TShowCommand StarterShowCommand() {
   startup.cb = sizeof startup;
   GetStartupInfoW(&startup);
   return (startup.dwFlags & STARTF_USESHOWWINDOW) != 0 ? ShowCommandOf(startup.wShowWindow)
-                                                         : TShowCommand::Normal;
+                                                       : TShowCommand::Normal;
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 #include <stdexcept>
 
 #include "vcl/win32/Utf16.h"
-#include "vcl/win32/WindowClasses.h"
 #include "vcl/win32/Win32Control.h"
+#include "vcl/win32/WindowClasses.h"
 
 namespace vcl {
 
@@ -15,8 +15,8 @@ namespace {
 
 std::wstring WindowText(HWND window) {
   std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-  text.resize(static_cast<std::size_t>(
-      GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+  text.resize(
+      static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
   return text;
 }
 
@@ -70,8 +70,8 @@ void TControl::SetText(std::string_view text) {
   SetWindowTextW(window, wide.c_str());
   if (impl_->kind == win32::TKind::Edit) {
     // Whether the edit reports a text set by the program differs between systems: make sure.
-    SendMessageW(GetParent(window), WM_COMMAND,
-                 MAKEWPARAM(GetDlgCtrlID(window), EN_CHANGE), reinterpret_cast<LPARAM>(window));
+    SendMessageW(GetParent(window), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(window), EN_CHANGE),
+                 reinterpret_cast<LPARAM>(window));
   }
   if (impl_->kind == win32::TKind::Label) {
     impl_->FitLabelToText();

@@ -8,8 +8,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "vcl/win32/WindowClasses.h"
 #include "vcl/win32/Win32Control.h"
+#include "vcl/win32/WindowClasses.h"
 
 namespace vcl {
 
@@ -24,9 +24,9 @@ std::unique_ptr<TControl::TImpl> CreateFormWindow() {
   auto impl = std::make_unique<TControl::TImpl>(TKind::Form, nullptr);
   impl->form = std::make_unique<TFormState>();
   const HINSTANCE instance = GetModuleHandleW(nullptr);
-  const HWND window =
-      CreateWindowExW(FrameExtendedStyle, FormClass, L"", FrameStyle, CW_USEDEFAULT, CW_USEDEFAULT,
-                      CW_USEDEFAULT, CW_USEDEFAULT, ApplicationWindow(), nullptr, instance, nullptr);
+  const HWND window = CreateWindowExW(FrameExtendedStyle, FormClass, L"", FrameStyle, CW_USEDEFAULT,
+                                      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                                      ApplicationWindow(), nullptr, instance, nullptr);
   if (window == nullptr) {
     throw std::runtime_error("Cannot create a window");
   }

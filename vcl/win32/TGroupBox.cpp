@@ -2,8 +2,8 @@
 // notifications go on to the form's panel.
 #include "vcl/TGroupBox.h"
 
-#include "vcl/win32/WindowClasses.h"
 #include "vcl/win32/Win32Control.h"
+#include "vcl/win32/WindowClasses.h"
 
 namespace vcl {
 

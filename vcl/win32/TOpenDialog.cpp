@@ -2,7 +2,7 @@
 #include "vcl/TOpenDialog.h"
 
 #include <windows.h>
-
+// Built on the declarations above.
 #include <commdlg.h>
 
 #include <stdexcept>

@@ -3,8 +3,8 @@
 
 #include <windows.h>
 
-#include "vcl/TApplication.h"
 #include "vcl/ShowCommand.h"
+#include "vcl/TApplication.h"
 #include "vcl/win32/Handles.h"
 
 namespace vcl {

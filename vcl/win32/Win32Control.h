@@ -22,15 +22,15 @@ enum class TKind { Form, Label, Edit, Button, GroupBox };
 
 // What only a form has: its client panel, scrolling, screen density and focus memory.
 struct TFormState {
-  TWindow client;            // the panel that holds the controls; scrolled inside the frame
+  TWindow client;  // the panel that holds the controls; scrolled inside the frame
   UINT dpi = USER_DEFAULT_SCREEN_DPI;
-  TBounds placement{};       // as designed: frame left and top, client width and height
+  TBounds placement{};  // as designed: frame left and top, client width and height
   TColor color = clBtnFace;
-  TBrushHandle brush;        // the background, for the controls' colour messages
-  SIZE extent{};             // the controls' extent in design pixels
-  POINT scroll{};            // how far the panel is scrolled, in screen pixels
+  TBrushHandle brush;         // the background, for the controls' colour messages
+  SIZE extent{};              // the controls' extent in design pixels
+  POINT scroll{};             // how far the panel is scrolled, in screen pixels
   HWND savedFocus = nullptr;  // the control that had the focus when the window was deactivated
-  bool shown = false;        // the first show has happened
+  bool shown = false;         // the first show has happened
 };
 
 }  // namespace win32
@@ -51,9 +51,7 @@ struct TControl::TImpl {
   [[nodiscard]] HFONT EffectiveFont() noexcept;
   [[nodiscard]] TColor EffectiveTextColor() noexcept;
   // Where children are created: a form's panel, or the window itself.
-  [[nodiscard]] HWND Container() const noexcept {
-    return form ? form->client.Get() : window.Get();
-  }
+  [[nodiscard]] HWND Container() const noexcept { return form ? form->client.Get() : window.Get(); }
 
   // Places the window at its design bounds on this screen.
   void ApplyBounds();
@@ -69,7 +67,7 @@ struct TControl::TImpl {
   TBounds design{};
   std::optional<TFont> font;  // none: the parent's
   win32::TFontHandle fontHandle;
-  std::wstring reportedText;  // an edit's text when it last reported a change
+  std::wstring reportedText;                // an edit's text when it last reported a change
   std::unique_ptr<win32::TFormState> form;  // only for a form
 };
 

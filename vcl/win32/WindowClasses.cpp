@@ -2,7 +2,6 @@
 #include "vcl/win32/WindowClasses.h"
 
 #include <commctrl.h>
-#include <windowsx.h>
 
 #include <algorithm>
 #include <string>
@@ -55,8 +54,8 @@ void OnCommand(HWND child, WORD code) {
     // Setting the text the field already holds is no change.
     const std::wstring text = [&] {
       std::wstring buffer(static_cast<std::size_t>(GetWindowTextLengthW(child)) + 1, L'\0');
-      buffer.resize(static_cast<std::size_t>(GetWindowTextW(child, buffer.data(),
-                                                            static_cast<int>(buffer.size()))));
+      buffer.resize(static_cast<std::size_t>(
+          GetWindowTextW(child, buffer.data(), static_cast<int>(buffer.size()))));
       return buffer;
     }();
     if (text != impl->reportedText) {
@@ -119,8 +118,8 @@ LRESULT CALLBACK ClientProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
-LRESULT CALLBACK GroupProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                           UINT_PTR /*id*/, DWORD_PTR /*data*/) {
+LRESULT CALLBACK GroupProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR /*id*/,
+                           DWORD_PTR /*data*/) {
   LRESULT result = 0;
   if (message != WM_SETCURSOR && HandleContainerMessage(message, wParam, lParam, result)) {
     return result;
@@ -154,9 +153,15 @@ void UpdateScrolling(HWND window, TControl::TImpl& impl) {
     const int pages[2] = {client.right, client.bottom};
     LONG* positions[2] = {&form.scroll.x, &form.scroll.y};
     for (int bar = 0; bar < 2; ++bar) {
-      *positions[bar] = std::clamp<LONG>(*positions[bar], 0, std::max(0, extents[bar] - pages[bar]));
-      SCROLLINFO info{sizeof info, SIF_RANGE | SIF_PAGE | SIF_POS, 0, extents[bar] - 1,
-                      static_cast<UINT>(std::max(0, pages[bar])), *positions[bar], 0};
+      *positions[bar] =
+          std::clamp<LONG>(*positions[bar], 0, std::max(0, extents[bar] - pages[bar]));
+      SCROLLINFO info{sizeof info,
+                      SIF_RANGE | SIF_PAGE | SIF_POS,
+                      0,
+                      extents[bar] - 1,
+                      static_cast<UINT>(std::max(0, pages[bar])),
+                      *positions[bar],
+                      0};
       SetScrollInfo(window, bar == 0 ? SB_HORZ : SB_VERT, &info, TRUE);
     }
   }

@@ -35,9 +35,9 @@ class QtUserDriver : public UserDriver {
     watchdog_.setInterval(200);
     QObject::connect(&watchdog_, &QTimer::timeout, [this] {
       if (QWidget* modal = QApplication::activeModalWidget()) {
-        unexpected_ += (modal->windowTitle() + QLatin1String(": ") +
-                        modal->property("text").toString())
-                           .toStdString();
+        unexpected_ +=
+            (modal->windowTitle() + QLatin1String(": ") + modal->property("text").toString())
+                .toStdString();
         modal->close();
       }
     });
@@ -69,9 +69,9 @@ class QtUserDriver : public UserDriver {
   }
   void Press(Key key) override {
     static constexpr std::pair<Key, Qt::Key> Keys[] = {
-        {Key::Tab, Qt::Key_Tab},       {Key::BackTab, Qt::Key_Backtab},
-        {Key::Enter, Qt::Key_Return},  {Key::Escape, Qt::Key_Escape},
-        {Key::Space, Qt::Key_Space},   {Key::End, Qt::Key_End},
+        {Key::Tab, Qt::Key_Tab},      {Key::BackTab, Qt::Key_Backtab},
+        {Key::Enter, Qt::Key_Return}, {Key::Escape, Qt::Key_Escape},
+        {Key::Space, Qt::Key_Space},  {Key::End, Qt::Key_End},
     };
     for (const auto& [ours, qts] : Keys) {
       if (ours == key) {

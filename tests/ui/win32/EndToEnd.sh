@@ -10,7 +10,7 @@ vbatest=$(realpath "$2")
 source "$(dirname "$0")/../XvfbSession.sh"
 StartSession
 # Wine's desktop lives in its server: it goes before the display it was started on.
-trap 'wineserver -k 2>/dev/null || true; StopSession' EXIT
+trap '{ wineserver -k && wineserver -w; } 2>/dev/null || true; StopSession' EXIT
 # A Czech system, as the users have: its code page picks the fonts' Central European faces.
 export WINE_LOCALE=cs_CZ.UTF-8
 

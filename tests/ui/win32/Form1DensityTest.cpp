@@ -6,9 +6,8 @@
 
 #include <memory>
 
+#include "DrawnFont.h"
 #include "ui/TForm1.h"
-#include "vcl/win32/Handles.h"
-#include "vcl/win32/Utf16.h"
 #include "vcl/win32/Win32Control.h"
 
 namespace {
@@ -25,24 +24,6 @@ RECT PlacedRect(HWND window) {
   GetWindowRect(window, &rect);
   MapWindowPoints(nullptr, GetParent(window), reinterpret_cast<POINT*>(&rect), 2);
   return rect;
-}
-
-struct DrawnFont {
-  std::string face;
-  int characterHeight;
-  bool scalable;
-};
-
-DrawnFont FontOf(HWND window) {
-  const auto font = reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0));
-  const vcl::win32::TWindowDc dc(window);
-  const vcl::win32::TSelection selected(dc.Get(), font);
-  wchar_t face[LF_FACESIZE] = {};
-  GetTextFaceW(dc.Get(), LF_FACESIZE, face);
-  TEXTMETRICW metrics{};
-  GetTextMetricsW(dc.Get(), &metrics);
-  return {vcl::win32::ToUtf8(face), static_cast<int>(metrics.tmHeight - metrics.tmInternalLeading),
-          (metrics.tmPitchAndFamily & (TMPF_VECTOR | TMPF_TRUETYPE)) != 0};
 }
 
 class Form1DensityTest : public testing::Test {
@@ -88,7 +69,7 @@ TEST_F(Form1DensityTest, TextsScaleInAFontThatScales) {
     SCOPED_TRACE(row.name);
     auto* control = dynamic_cast<vcl::TControl*>(form_->FindComponent(row.name));
     ASSERT_NE(control, nullptr);
-    const DrawnFont font = FontOf(WindowOf(*control));
+    const DrawnFont font = DrawnFontOf(WindowOf(*control));
     EXPECT_TRUE(font.scalable) << font.face;
     EXPECT_NE(font.face, "MS Sans Serif");
     EXPECT_NEAR(font.characterHeight, row.designedHeight * Dpi / USER_DEFAULT_SCREEN_DPI, 1);

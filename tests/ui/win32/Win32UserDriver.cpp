@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "DrawnFont.h"
 #include "UserDriver.h"
 #include "vcl/win32/Handles.h"
 #include "vcl/win32/Utf16.h"
@@ -36,7 +37,8 @@ RECT ClientRect(HWND window) {
 
 // The pixels of the window's client area as drawn: 32-bit BGRX rows, top row first.
 std::vector<DWORD> Capture(HWND window, int& width, int& height) {
-  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  RedrawWindow(window, nullptr, nullptr,
+               RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   Pump();
   const RECT area = ClientRect(window);
   width = area.right;
@@ -174,15 +176,8 @@ class Win32UserDriver : public UserDriver {
   }
 
   SeenFont FontOf(vcl::TControl& control) override {
-    const HWND window = WindowOf(control);
-    const auto font = reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0));
-    const vcl::win32::TWindowDc dc(window);
-    const vcl::win32::TSelection selected(dc.Get(), font);
-    wchar_t face[LF_FACESIZE] = {};
-    GetTextFaceW(dc.Get(), LF_FACESIZE, face);
-    TEXTMETRICW metrics{};
-    GetTextMetricsW(dc.Get(), &metrics);
-    return {vcl::win32::ToUtf8(face), static_cast<int>(metrics.tmHeight - metrics.tmInternalLeading)};
+    const DrawnFont font = DrawnFontOf(WindowOf(control));
+    return {font.face, font.characterHeight};
   }
   Rgb SystemColor(vcl::TColor color) override { return ToRgb(vcl::win32::ResolveColor(color)); }
   int CountPixels(vcl::TControl& control, Rgb color) override {
@@ -201,7 +196,7 @@ class Win32UserDriver : public UserDriver {
     int height = 0;
     const std::vector<DWORD> pixels = Capture(window, width, height);
     return PixelToRgb(pixels.at(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                           static_cast<std::size_t>(x)));
+                                static_cast<std::size_t>(x)));
   }
 
   bool HourglassShown() override { return GetCursor() == LoadCursorW(nullptr, IDC_WAIT); }

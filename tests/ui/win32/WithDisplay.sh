@@ -8,7 +8,7 @@ set -euo pipefail
 source "$(dirname "$0")/../XvfbSession.sh"
 StartSession
 # Wine's desktop lives in its server: it goes before the display it was started on.
-trap 'wineserver -k 2>/dev/null || true; StopSession' EXIT
+trap '{ wineserver -k && wineserver -w; } 2>/dev/null || true; StopSession' EXIT
 if [[ -n ${WINE_DPI:-} ]]; then
   # The screen's density, as the display settings set it (Wine's own setting).
   "$1" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$WINE_DPI" /f \

@@ -22,8 +22,8 @@
 #include <set>
 
 #include "VclTestMain.h"
-#include "vcl/qt/CzechFileTypeTexts.h"
 #include "vcl/TOpenDialog.h"
+#include "vcl/qt/CzechFileTypeTexts.h"
 #include "vcl/qt/QtApplication.h"
 #include "vcl/qt/QtDialogs.h"
 
@@ -283,8 +283,9 @@ class OpenDialogTest : public QObject {
 
   void ReopensOnLastConfirmedFileAndFilter() {
     const std::string chosen = folder_.filePath(QStringLiteral("a.dwg")).toStdString();
-    vcl::TOpenDialog::SetNextAnswer(
-        [&](const vcl::TOpenDialogShown&) { return vcl::TOpenDialogChoice{chosen, 2}; });
+    vcl::TOpenDialog::SetNextAnswer([&](const vcl::TOpenDialogShown&) {
+      return vcl::TOpenDialogChoice{chosen, 2};
+    });
     QVERIFY(dialog_->Execute());
     QCOMPARE(dialog_->FileName, chosen);
     QCOMPARE(dialog_->FilterIndex, 2);

@@ -14,10 +14,10 @@ namespace {
 TEST(Win32ShowCommandTest, MaximisedAndMinimisedAsTheStarterAsks) {
   using vcl::TShowCommand;
   const std::pair<WORD, TShowCommand> rows[] = {
-      {SW_SHOWNORMAL, TShowCommand::Normal},          {SW_SHOW, TShowCommand::Normal},
-      {SW_SHOWDEFAULT, TShowCommand::Normal},         {SW_SHOWNOACTIVATE, TShowCommand::Normal},
-      {SW_SHOWMAXIMIZED, TShowCommand::Maximized},    {SW_SHOWMINIMIZED, TShowCommand::Minimized},
-      {SW_MINIMIZE, TShowCommand::Minimized},         {SW_SHOWMINNOACTIVE, TShowCommand::Minimized},
+      {SW_SHOWNORMAL, TShowCommand::Normal},       {SW_SHOW, TShowCommand::Normal},
+      {SW_SHOWDEFAULT, TShowCommand::Normal},      {SW_SHOWNOACTIVATE, TShowCommand::Normal},
+      {SW_SHOWMAXIMIZED, TShowCommand::Maximized}, {SW_SHOWMINIMIZED, TShowCommand::Minimized},
+      {SW_MINIMIZE, TShowCommand::Minimized},      {SW_SHOWMINNOACTIVE, TShowCommand::Minimized},
       {SW_FORCEMINIMIZE, TShowCommand::Minimized},
   };
   for (const auto& [showWindow, command] : rows) {
