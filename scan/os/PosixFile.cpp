@@ -9,6 +9,7 @@
 
 #include "ByteSource.h"
 #include "PosixErrors.h"
+#include "PosixOpenAt.h"
 #include "scan/EInOutError.h"
 
 namespace os {
@@ -101,14 +102,20 @@ class StandardInputStream final : public ByteSource {
   }
 };
 
-int OpenDescriptor(const std::string& path) {
+// Opens `name` relative to `folder` (or the current folder); -1 with errno when it fails.
+int TryOpenAt(int folder, const char* name, int extraFlags) {
   // Read only, never created or truncated; no wait on a pipe or device; no controlling terminal.
-  constexpr int Flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+  const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | extraFlags;
   // Leaving the access time alone is allowed only to the file's owner; others read without it.
-  int descriptor = RetryOnInterrupt([&] { return ::open(path.c_str(), Flags | O_NOATIME); });
+  int descriptor = RetryOnInterrupt([&] { return ::openat(folder, name, flags | O_NOATIME); });
   if (descriptor < 0 && errno == EPERM) {
-    descriptor = RetryOnInterrupt([&] { return ::open(path.c_str(), Flags); });
+    descriptor = RetryOnInterrupt([&] { return ::openat(folder, name, flags); });
   }
+  return descriptor;
+}
+
+int OpenDescriptor(const std::string& path) {
+  const int descriptor = TryOpenAt(AT_FDCWD, path.c_str(), 0);
   if (descriptor < 0) {
     throw EInOutError(OpenErrorCode(errno, path));
   }
@@ -130,6 +137,31 @@ std::unique_ptr<ByteSource> OpenReadOnly(const std::string& path) {
   // A large file not yet in memory is read faster with the kernel reading further ahead.
   if (SizeOf(status) >= LargeFileSize) {
     ::posix_fadvise(file->Descriptor(), 0, 0, POSIX_FADV_SEQUENTIAL);
+  }
+  file->TakeSizeForFirstEndTest(SizeOf(status));
+  return file;
+}
+
+std::unique_ptr<ByteSource> OpenRegularFileAt(int folderDescriptor, const std::string& name,
+                                              bool followLinks, struct stat& status) {
+  const int descriptor = TryOpenAt(folderDescriptor, name.c_str(), followLinks ? 0 : O_NOFOLLOW);
+  if (descriptor < 0 && errno == ELOOP) {
+    status = {};
+    status.st_mode = S_IFLNK;  // a link not followed, or links that lead round in a circle
+    return nullptr;
+  }
+  if (descriptor < 0) {
+    throw EInOutError(EntryErrorCode(errno));
+  }
+  auto file = std::make_unique<OpenFile>(descriptor);  // closed on every way out
+  if (::fstat(descriptor, &status) != 0) {
+    throw EInOutError(ReadErrorCode(errno));
+  }
+  if (!S_ISREG(status.st_mode)) {
+    return nullptr;  // replaced after the listing, or never a file: not read
+  }
+  if (SizeOf(status) >= LargeFileSize) {
+    ::posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
   }
   file->TakeSizeForFirstEndTest(SizeOf(status));
   return file;
