@@ -21,21 +21,32 @@ std::string ChildRelativePath(const std::string& folder, const std::string& name
 
 constexpr const char* LinkLoop = "symbolic link loop";
 constexpr const char* FolderLoop = "folder loop";
+// Enough to keep the walk's thread from listing while it hands out files; each holds a folder
+// open and its entries in memory.
+constexpr std::size_t FoldersListedAhead = 4;
 
 }  // namespace
 
 TreeWalker::TreeWalker(const FileSelection& selection, bool followLinks)
-    : selection_(selection), links_(followLinks ? os::Links::Followed : os::Links::NotFollowed) {}
+    : selection_(selection),
+      links_(followLinks ? os::Links::Followed : os::Links::NotFollowed),
+      ahead_(FoldersListedAhead) {}
 
 bool TreeWalker::Walk(const std::string& root, const JobConsumer& consume) {
+  const bool goOn = WalkTree(root, consume);
   branch_.clear();
+  ahead_.Forget();
+  return goOn;
+}
+
+bool TreeWalker::WalkTree(const std::string& root, const JobConsumer& consume) {
   std::unique_ptr<os::Folder> handle;
   try {
     handle = os::OpenFolder(root);
   } catch (const EInOutError& error) {
     return consume(FailedJob(root, error));
   }
-  if (!EnterFolder(std::move(handle), root, "", consume)) {
+  if (!EnterFolder(ListOpened(std::move(handle)), root, "", consume)) {
     return false;
   }
   while (!branch_.empty()) {
@@ -44,43 +55,64 @@ bool TreeWalker::Walk(const std::string& root, const JobConsumer& consume) {
       branch_.pop_back();
       continue;
     }
-    os::FolderEntry entry = std::move(folder.entries[folder.next++]);
+    const std::size_t index = folder.next++;
+    AskAhead(folder);
+    os::FolderEntry entry = std::move(folder.entries[index]);
+    std::optional<Ticket> listing;
+    if (!folder.listings.empty() && folder.listings.front().first == index) {
+      listing = std::move(folder.listings.front().second);
+      folder.listings.erase(folder.listings.begin());
+    }
     // After its last entry the walk needs the folder no more: it closes once its jobs opened
     // their files, so that a deep tree does not hold a descriptor for every level.
     std::shared_ptr<const os::Folder> parent =
         folder.next == folder.entries.size() ? std::move(folder.handle) : folder.handle;
     std::string path = ChildPath(folder.path, entry.name);
-    std::string relativePath = selection_.NeedsRelativePath()
-                                   ? ChildRelativePath(folder.relativePath, entry.name)
-                                   : std::string{};
-    if (!VisitEntry(parent, std::move(path), std::move(relativePath), std::move(entry), consume)) {
+    std::string relativePath = RelativePathOf(folder, entry.name);
+    if (!VisitEntry(parent, std::move(path), std::move(relativePath), std::move(entry),
+                    std::move(listing), consume)) {
       return false;
     }
   }
   return true;
 }
 
-bool TreeWalker::EnterFolder(std::unique_ptr<os::Folder> handle, std::string path,
-                             std::string relativePath, const JobConsumer& consume) {
-  std::vector<os::FolderEntry> entries;
-  try {
-    entries = handle->List();
-  } catch (const EInOutError& error) {
-    return consume(FailedJob(std::move(path), error));
+void TreeWalker::AskAhead(Folder& folder) {
+  folder.nextToAsk = std::max(folder.nextToAsk, folder.next);
+  for (; folder.nextToAsk < folder.entries.size(); ++folder.nextToAsk) {
+    const os::FolderEntry& entry = folder.entries[folder.nextToAsk];
+    if (entry.kind != os::EntryKind::Folder ||
+        !selection_.EntersFolder(entry.name, RelativePathOf(folder, entry.name))) {
+      continue;
+    }
+    std::optional<Ticket> ticket = ahead_.Ask(folder.handle, entry.name, links_);
+    if (!ticket) {
+      return;  // no room now: asked again after the next entry
+    }
+    folder.listings.emplace_back(folder.nextToAsk, std::move(*ticket));
   }
-  std::sort(entries.begin(), entries.end(),
-            [](const os::FolderEntry& left, const os::FolderEntry& right) {
-              return left.name < right.name;
-            });
-  const os::FolderIdentity identity = handle->Identity();
-  branch_.push_back(Folder{std::move(path), std::move(relativePath), identity, std::move(handle),
-                           std::move(entries), 0});
+}
+
+bool TreeWalker::EnterFolder(FolderListing listing, std::string path, std::string relativePath,
+                             const JobConsumer& consume) {
+  if (listing.failure) {
+    return consume(FailedJob(std::move(path), *listing.failure));
+  }
+  const os::FolderIdentity identity = listing.opened.handle->Identity();
+  branch_.push_back(Folder{std::move(path),
+                           std::move(relativePath),
+                           identity,
+                           std::move(listing.opened.handle),
+                           std::move(listing.entries),
+                           0,
+                           0,
+                           {}});
   return true;
 }
 
 bool TreeWalker::VisitEntry(const std::shared_ptr<const os::Folder>& parent, std::string path,
                             std::string relativePath, os::FolderEntry entry,
-                            const JobConsumer& consume) {
+                            std::optional<Ticket> listing, const JobConsumer& consume) {
   os::EntryKind kind = entry.kind;
   const bool throughLink = kind == os::EntryKind::Link && links_ == os::Links::Followed;
   try {
@@ -96,7 +128,7 @@ bool TreeWalker::VisitEntry(const std::shared_ptr<const os::Folder>& parent, std
 
   if (kind == os::EntryKind::Folder) {
     return VisitFolder(parent, std::move(path), std::move(relativePath), std::move(entry.name),
-                       throughLink, consume);
+                       throughLink, std::move(listing), consume);
   }
   return VisitNonFolder(parent, std::move(path), relativePath, std::move(entry.name), kind,
                         throughLink, consume);
@@ -126,31 +158,31 @@ bool TreeWalker::VisitNonFolder(const std::shared_ptr<const os::Folder>& parent,
 
 bool TreeWalker::VisitFolder(const std::shared_ptr<const os::Folder>& parent, std::string path,
                              std::string relativePath, std::string name, bool throughLink,
-                             const JobConsumer& consume) {
+                             std::optional<Ticket> listing, const JobConsumer& consume) {
   if (!selection_.EntersFolder(name, relativePath)) {
     return true;
   }
-  os::Opened<os::Folder> opened;
-  try {
-    opened = parent->OpenFolder(name, links_);
-  } catch (const EInOutError& error) {
-    return consume(FailedJob(std::move(path), error));
-  }
-  if (!opened.handle) {
+  FolderListing listed = listing ? ahead_.Take(*listing) : ListEntry(*parent, name, links_);
+  if (!listed.failure && !listed.opened.handle) {
     // Replaced after the listing: taken for what it is now (a folder again only in a race).
     const os::EntryKind now =
-        opened.found == os::EntryKind::Folder ? os::EntryKind::Unknown : opened.found;
+        listed.opened.found == os::EntryKind::Folder ? os::EntryKind::Unknown : listed.opened.found;
     return VisitNonFolder(parent, std::move(path), relativePath, std::move(name), now, throughLink,
                           consume);
   }
-  if (OnAncestorBranch(opened.handle->Identity())) {
+  if (!listed.failure && OnAncestorBranch(listed.opened.handle->Identity())) {
     // Through a link, or a folder mounted inside itself: walking it would never end.
     return consume(SkippedJob(std::move(path), throughLink ? LinkLoop : FolderLoop));
   }
-  return EnterFolder(std::move(opened.handle), std::move(path), std::move(relativePath), consume);
+  return EnterFolder(std::move(listed), std::move(path), std::move(relativePath), consume);
 }
 
 bool TreeWalker::OnAncestorBranch(const os::FolderIdentity& identity) const {
   return std::any_of(branch_.begin(), branch_.end(),
                      [&](const Folder& folder) { return folder.identity == identity; });
+}
+
+std::string TreeWalker::RelativePathOf(const Folder& parent, const std::string& name) const {
+  return selection_.NeedsRelativePath() ? ChildRelativePath(parent.relativePath, name)
+                                        : std::string{};
 }

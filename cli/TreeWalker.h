@@ -6,10 +6,13 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/FileSelection.h"
+#include "cli/ListingAhead.h"
 #include "cli/ScanJob.h"
 #include "scan/os/Folder.h"
 
@@ -21,11 +24,12 @@ class TreeWalker {
   TreeWalker(const FileSelection& selection, bool followLinks);
 
   // Walks the folder `root` and every folder below it, entries sorted by name (byte order).
-  // Only the entries of the folders on the current branch are held at once. Returns false when
-  // `consume` asked to stop.
+  // Only the entries of the folders on the current branch, and of a few folders listed ahead,
+  // are held at once. Returns false when `consume` asked to stop.
   bool Walk(const std::string& root, const JobConsumer& consume);
 
  private:
+  using Ticket = ListingAhead::Ticket;
   struct Folder {
     std::string path;          // as it is printed: the root as given, then "/" and the names
     std::string relativePath;  // below the root, for a --glob with "/"; else empty
@@ -34,24 +38,32 @@ class TreeWalker {
     std::shared_ptr<const os::Folder> handle;
     std::vector<os::FolderEntry> entries;
     std::size_t next = 0;
+    std::size_t nextToAsk = 0;                             // entries before it need no asking
+    std::vector<std::pair<std::size_t, Ticket>> listings;  // subfolders listed ahead, by index
   };
 
-  // Lists and sorts the entries of an open folder; a failure becomes a settled error job.
-  bool EnterFolder(std::unique_ptr<os::Folder> handle, std::string path, std::string relativePath,
+  bool WalkTree(const std::string& root, const JobConsumer& consume);
+  // Asks for the listings of the folder's next subfolders while there is room.
+  void AskAhead(Folder& folder);
+  // Puts a listed folder on the branch; a failure becomes a settled error job.
+  bool EnterFolder(FolderListing listing, std::string path, std::string relativePath,
                    const JobConsumer& consume);
   bool VisitEntry(const std::shared_ptr<const os::Folder>& parent, std::string path,
-                  std::string relativePath, os::FolderEntry entry, const JobConsumer& consume);
-  // `throughLink`: the entry is a link, followed.
+                  std::string relativePath, os::FolderEntry entry, std::optional<Ticket> listing,
+                  const JobConsumer& consume);
+  // `throughLink`: the entry is a link, followed; `listing`: the folder, if listed ahead.
   bool VisitFolder(const std::shared_ptr<const os::Folder>& parent, std::string path,
                    std::string relativePath, std::string name, bool throughLink,
-                   const JobConsumer& consume);
+                   std::optional<Ticket> listing, const JobConsumer& consume);
   // A file becomes a job; anything else but a folder is skipped with its reason.
   bool VisitNonFolder(const std::shared_ptr<const os::Folder>& parent, std::string path,
                       const std::string& relativePath, std::string name, os::EntryKind kind,
                       bool throughLink, const JobConsumer& consume);
   bool OnAncestorBranch(const os::FolderIdentity& identity) const;
+  [[nodiscard]] std::string RelativePathOf(const Folder& parent, const std::string& name) const;
 
   const FileSelection& selection_;
   os::Links links_;
+  ListingAhead ahead_;
   std::vector<Folder> branch_;  // the folders from the root down to the one being listed
 };

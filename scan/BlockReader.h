@@ -26,5 +26,6 @@ class BlockReader {
   std::span<unsigned char> block_;
   std::uint64_t position_;
   std::optional<std::uint64_t> size_;
-  bool sizeIsFresh_;  // size_ was asked for the coming read and needs no new end test
+  // size_ was asked for the coming read, or the last read found the end there: no new end test.
+  bool sizeIsFresh_;
 };

@@ -70,6 +70,9 @@ class OpenFile final : public ByteSource {
         break;
       }
       filled += static_cast<std::size_t>(count);
+      if (filled < into.size()) {
+        break;  // a file's read stops short only where the file ends now: no read to see it
+      }
     }
     return filled;
   }
