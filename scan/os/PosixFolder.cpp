@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
+#include <utility>
 
 #include "Folder.h"
 #include "PosixErrors.h"
@@ -48,32 +50,26 @@ EntryKind KindOfListed(unsigned char type) {
   }
 }
 
+struct StreamCloser {
+  void operator()(DIR* stream) const noexcept { ::closedir(stream); }  // closes the descriptor
+};
+using FolderStream = std::unique_ptr<DIR, StreamCloser>;
+
 class PosixFolder final : public Folder {
  public:
-  // Takes over `descriptor`, open on a folder whose status is `status`.
-  PosixFolder(int descriptor, const struct stat& status)
-      : stream_(::fdopendir(descriptor)),
+  PosixFolder(FolderStream stream, const struct stat& status)
+      : stream_(std::move(stream)),
         identity_{static_cast<std::uint64_t>(status.st_dev),
-                  static_cast<std::uint64_t>(status.st_ino), 0} {
-    if (stream_ == nullptr) {
-      const int failure = errno;  // before close() can change it
-      ::close(descriptor);
-      throw EInOutError(ReadErrorCode(failure));
-    }
-  }
-  ~PosixFolder() override { ::closedir(stream_); }  // closes the descriptor too
-
-  PosixFolder(const PosixFolder&) = delete;
-  PosixFolder& operator=(const PosixFolder&) = delete;
+                  static_cast<std::uint64_t>(status.st_ino), 0} {}
 
   [[nodiscard]] FolderIdentity Identity() const override { return identity_; }
 
   std::vector<FolderEntry> List() override {
-    ::rewinddir(stream_);
+    ::rewinddir(stream_.get());
     std::vector<FolderEntry> entries;
     for (;;) {
       errno = 0;
-      const dirent* record = ::readdir(stream_);
+      const dirent* record = ::readdir(stream_.get());
       if (record == nullptr) {
         if (errno != 0) {
           throw EInOutError(ReadErrorCode(errno));
@@ -126,13 +122,19 @@ class PosixFolder final : public Folder {
       ::close(descriptor);
       throw EInOutError(ReadErrorCode(failure));
     }
-    return std::make_unique<PosixFolder>(descriptor, status);
+    FolderStream stream{::fdopendir(descriptor)};
+    if (!stream) {
+      const int failure = errno;
+      ::close(descriptor);
+      throw EInOutError(ReadErrorCode(failure));
+    }
+    return std::make_unique<PosixFolder>(std::move(stream), status);
   }
 
  private:
-  [[nodiscard]] int Descriptor() const { return ::dirfd(stream_); }
+  [[nodiscard]] int Descriptor() const { return ::dirfd(stream_.get()); }
 
-  DIR* stream_;
+  FolderStream stream_;
   FolderIdentity identity_;
 };
 
