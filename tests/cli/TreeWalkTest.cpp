@@ -238,7 +238,8 @@ TEST_F(TreeWalkTest, AnEntrySwappedForALinkAfterTheListingIsNotFollowed) {
     Write("tree/a.dwg", CleanBytes(10));
     Write("tree/b.dwg", CleanBytes(10));
     ProcessRequest request;
-    request.arguments = {"/bin/sh", "-c",          "exec \"$0\" \"$@\" < input", VBASCAN_PATH, "-j",
+    // The shell gives the pipe as standard input, then becomes vbascan.
+    request.arguments = {"/bin/sh", "-c",          R"(exec "$0" "$@" < input)", VBASCAN_PATH, "-j",
                          "1",       "--no-summary"};
     request.arguments.insert(request.arguments.end(), swap.options.begin(), swap.options.end());
     request.arguments.insert(request.arguments.end(), {"-", "tree"});
@@ -291,8 +292,8 @@ TEST_F(TreeWalkTest, TreesDeeperThanThePathLimitAreWalkedWithWholePaths) {
   WriteAt(folders.back(), "bottom.dwg", BytesWithMarker(100, 100));
   expectedMacros.push_back(shown + "/bottom.dwg");
   ASSERT_GT(expectedMacros.back().size() + Folder().string().size(), 4800U);
-  for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) {
-    ::close(*folder);
+  for (const int folder : folders) {
+    ::close(folder);
   }
 
   const ProcessResult single = Run({"-j", "1", "-l", "--no-summary", "deep"});
