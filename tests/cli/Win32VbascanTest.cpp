@@ -4,6 +4,7 @@
 
 #include "VbascanFixture.h"
 #include "tests/support/Utf8Path.h"
+#include "tests/support/Win32Links.h"
 
 namespace {
 
@@ -100,6 +101,60 @@ TEST_F(Win32VbascanTest, ListModesAndStandardInputWorkAsOnEveryPlatform) {
   const ProcessResult piped = Run({"-"}, input);
   EXPECT_EQ(piped.output, "-: macros\n") << piped.Describe();
   EXPECT_EQ(piped.exitStatus, 1) << piped.Describe();
+}
+
+TEST_F(Win32VbascanTest, WalksInNameOrderForAnyNumberOfJobsHiddenAndCzechNamesIncluded) {
+  Write("tree/b.dwg", CleanBytes(10));
+  Write("tree/A.dwg", BytesWithMarker(3, 3));  // capitals before small letters
+  Write("tree/a-b.dwg", CleanBytes(20));
+  Write("tree/výkres.dwg", BytesWithMarker(1, 1));  // "ý" is two bytes, both above "z"
+  Write("tree/zz.dwg", CleanBytes(5));
+  Write("tree/sub/inner.dwg", BytesWithMarker(2, 2));
+  Write("tree/hidden.dwg", CleanBytes(7));
+  ::SetFileAttributesW(PathOf("tree/hidden.dwg").c_str(),
+                       FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+  const std::string expected =
+      "tree/A.dwg: macros\n"
+      "tree/a-b.dwg: clean\n"
+      "tree/b.dwg: clean\n"
+      "tree/hidden.dwg: clean\n"
+      "tree/sub/inner.dwg: macros\n"
+      "tree/výkres.dwg: macros\n"
+      "tree/zz.dwg: clean\n";
+  for (const char* jobs : {"1", "8"}) {
+    const ProcessResult run = Run({"-j", jobs, "--no-summary", "tree"});
+    EXPECT_EQ(run.output, expected) << "-j " << jobs << "\n" << run.Describe();
+    EXPECT_EQ(run.exitStatus, 1) << run.Describe();
+  }
+}
+
+TEST_F(Win32VbascanTest, LinksInsideFoldersAreSkippedUnlessFollowedAndALoopEnds) {
+  Write("tree/real.dwg", BytesWithMarker(10, 10));
+  Write("tree/sub/inner.dwg", CleanBytes(10));
+  MakeFolderLink(PathOf("tree/sub/up"), PathOf("tree"));  // back to tree: a loop
+  MakeFolderLink(PathOf("tree/other"), PathOf("tree/sub"));
+
+  const ProcessResult plain = Run({"--no-summary", "tree"});
+  EXPECT_EQ(plain.exitStatus, 3) << plain.Describe();
+  EXPECT_EQ(plain.output, "tree/real.dwg: macros\ntree/sub/inner.dwg: clean\n") << plain.Describe();
+  EXPECT_EQ(plain.errors,
+            "vbascan: tree/other: skipped (symbolic link, not followed without -L)\n"
+            "vbascan: tree/sub/up: skipped (symbolic link, not followed without -L)\n")
+      << plain.Describe();
+
+  ProcessRequest bounded;
+  bounded.timeout = std::chrono::seconds(60);
+  const ProcessResult followed = Run({"--no-summary", "-L", "tree"}, bounded);
+  ASSERT_FALSE(followed.timedOut) << followed.Describe();
+  EXPECT_EQ(followed.exitStatus, 3) << followed.Describe();
+  EXPECT_EQ(followed.output,
+            "tree/other/inner.dwg: clean\ntree/real.dwg: macros\ntree/sub/inner.dwg: clean\n")
+      << followed.Describe();
+  // "up" is met twice, through "other" and through "sub": each time it leads back into the branch.
+  EXPECT_EQ(followed.errors,
+            "vbascan: tree/other/up: skipped (symbolic link loop)\n"
+            "vbascan: tree/sub/up: skipped (symbolic link loop)\n")
+      << followed.Describe();
 }
 
 }  // namespace
