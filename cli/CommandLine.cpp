@@ -3,8 +3,10 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <memory>
 #include <sstream>
+#include <string_view>
 #include <thread>
 
 #include "cli/UsageError.h"
@@ -108,6 +110,45 @@ std::vector<std::string> NormalisedExtensions(const std::vector<std::string>& gi
 
 unsigned DefaultJobs() { return std::max(1U, std::thread::hardware_concurrency()); }
 
+constexpr unsigned MostJobs = 1024;
+
+// The number of jobs in decimal digits only: "0x10" or "010" read as other bases would surprise.
+unsigned ParsedJobs(const std::string& text) {
+  unsigned jobs = 0;
+  const char* const end = text.data() + text.size();
+  const auto [stop, failure] = std::from_chars(text.data(), end, jobs);
+  const bool digitsOnly =
+      !text.empty() && std::all_of(text.begin(), text.end(),
+                                   [](unsigned char c) { return std::isdigit(c) != 0; });
+  if (!digitsOnly || failure != std::errc{} || stop != end || jobs < 1 || jobs > MostJobs) {
+    throw UsageError("--jobs: " + text + " is not a whole number from 1 to " +
+                     std::to_string(MostJobs));
+  }
+  return jobs;
+}
+
+// "--ext=" with nothing after the "=" would take the next argument as its value; no option of
+// ours takes an empty value, so such an argument is refused before the parse.
+void RefuseEmptyValues(int argc, char** argv) {
+  for (int index = 1; index < argc; ++index) {
+    const std::string_view argument{argv[index]};
+    if (argument == "--") {
+      return;
+    }
+    if (argument.size() > 3 && argument.substr(0, 2) == "--" && argument.back() == '=') {
+      throw UsageError(std::string{argument.substr(0, argument.size() - 1)} + ": an empty value");
+    }
+  }
+}
+
+void CheckGlobs(const std::vector<std::string>& globs) {
+  for (const std::string& glob : globs) {
+    if (glob.empty() || glob == "!") {
+      throw UsageError("--glob: an empty pattern");
+    }
+  }
+}
+
 void CheckStandardInputUse(const ScanOptions& options) {
   const auto readsOfStandardInput = std::count(options.paths.begin(), options.paths.end(), "-") +
                                     (options.filesFrom == "-" ? 1 : 0);
@@ -120,7 +161,7 @@ void CheckStandardInputUse(const ScanOptions& options) {
 
 std::optional<ScanOptions> ParseCommandLine(int argc, char** argv) {
   ScanOptions options;
-  options.jobs = DefaultJobs();
+  std::string jobs;
   std::vector<std::string> extensions;
   std::string filesFrom;
   bool filesWithMacros = false;
@@ -157,11 +198,11 @@ std::optional<ScanOptions> ParseCommandLine(int argc, char** argv) {
   app.add_flag("--null-data", options.nullSeparatedList,
                "With --files-from: the paths are separated by NUL bytes, not lines")
       ->needs(filesFromOption);
-  app.add_option("-j,--jobs", options.jobs,
-                 "Scan N files at a time (default: the number of processors); with N above 1 a "
-                 "large file may also be read by several threads")
-      ->check(CLI::Range(1U, 1024U))
-      ->option_text("N");
+  CLI::Option* jobsOption =
+      app.add_option("-j,--jobs", jobs,
+                     "Scan N files at a time, N from 1 to 1024 in decimal (default: the number of "
+                     "processors); with N above 1 a large file may also be read by several threads")
+          ->option_text("N");
   CLI::Option* withOption = app.add_flag("-l,--files-with-macros", filesWithMacros,
                                          "Print only the paths of files with macros");
   CLI::Option* withoutOption = app.add_flag("--files-without-macros", filesWithoutMacros,
@@ -182,6 +223,7 @@ std::optional<ScanOptions> ParseCommandLine(int argc, char** argv) {
   jsonOption->excludes(quietOption)->excludes(nulOption);
   quietOption->excludes(nulOption);
 
+  RefuseEmptyValues(argc, argv);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& request) {
@@ -204,6 +246,8 @@ std::optional<ScanOptions> ParseCommandLine(int argc, char** argv) {
     throw UsageError("-0 goes with -l or --files-without-macros");
   }
   CheckStandardInputUse(options);
+  CheckGlobs(options.globs);
+  options.jobs = jobsOption->empty() ? DefaultJobs() : ParsedJobs(jobs);
   options.extensions = NormalisedExtensions(extensions);
   options.summary = !noSummary;
   if (filesWithMacros) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "cli/EscapedText.h"
 #include "cli/JsonRecords.h"
 #include "cli/RunText.h"
 #include "scan/EInOutError.h"
@@ -54,9 +55,10 @@ void Reporter::PrintPath(const FileResult& result) {
   const bool macros = result.verdict == Verdict::Macros;
   std::string line;
   if (mode_ == OutputMode::Lines) {
-    line = result.path + (macros ? ": macros\n" : ": clean\n");
+    line = EscapedForLine(result.path) + (macros ? ": macros\n" : ": clean\n");
   } else if (macros == (mode_ == OutputMode::FilesWithMacros)) {
-    line = result.path + (nulAfterPath_ ? '\0' : '\n');
+    // After a NUL any name is unambiguous, so -0 prints it exactly.
+    line = nulAfterPath_ ? result.path + '\0' : EscapedForLine(result.path) + '\n';
   } else {
     return;
   }
@@ -67,10 +69,12 @@ void Reporter::PrintPath(const FileResult& result) {
 }
 
 void Reporter::PrintError(const FileResult& result) {
+  const std::string path = EscapedForLine(result.path);
   if (result.verdict == Verdict::Skipped) {
-    PutErrorLine("vbascan: " + result.path + ": skipped (" + result.message + ")\n");
+    PutErrorLine("vbascan: " + path + ": skipped (" + EscapedForLine(result.message) + ")\n");
   } else {
-    PutErrorLine("vbascan: " + result.path + ": " + DisplayedMessage(result.message) + "\n");
+    PutErrorLine("vbascan: " + path + ": " + EscapedForLine(DisplayedMessage(result.message)) +
+                 "\n");
   }
 }
 
