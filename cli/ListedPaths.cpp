@@ -1,12 +1,14 @@
 #include "cli/ListedPaths.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 #include "scan/EInOutError.h"
 #include "scan/os/PosixErrors.h"
+
+const std::size_t PathLimit = PATH_MAX;
 
 namespace {
 
@@ -18,42 +20,49 @@ struct FileCloser {
   }
 };
 
-// The buffer that getdelim() grows and reuses from one entry to the next.
-struct LineBuffer {
-  LineBuffer() = default;
-  LineBuffer(const LineBuffer&) = delete;
-  LineBuffer& operator=(const LineBuffer&) = delete;
-  ~LineBuffer() { std::free(data); }
-
-  char* data = nullptr;
-  std::size_t capacity = 0;
-};
-
 }  // namespace
 
 bool ForEachListedPath(const std::string& listPath, char separator,
-                       const std::function<bool(std::string&&)>& each) {
+                       const std::function<bool(std::string&&)>& each,
+                       const std::function<bool(std::string&&, int)>& refuse) {
   const std::unique_ptr<std::FILE, FileCloser> list{
       listPath == "-" ? stdin : std::fopen(listPath.c_str(), "re")};
   if (!list) {
     throw EInOutError(os::OpenErrorCode(errno, listPath));
   }
-  LineBuffer line;
+  std::string entry;
+  bool tooLong = false;  // the entry passed the limit and was refused; the rest is dropped
   for (;;) {
-    errno = 0;
-    const ssize_t length = ::getdelim(&line.data, &line.capacity, separator, list.get());
-    if (length < 0) {
-      if (std::ferror(list.get()) != 0) {
-        throw EInOutError(os::ReadErrorCode(errno));
+    const int next = getc_unlocked(list.get());
+    if (next != EOF && static_cast<char>(next) != separator) {
+      if (tooLong) {
+        continue;
       }
-      return true;
+      entry += static_cast<char>(next);
+      if (entry.size() == PathLimit) {
+        tooLong = true;
+        if (!refuse(std::move(entry), ENAMETOOLONG)) {
+          return false;
+        }
+        entry.clear();
+      }
+      continue;
     }
-    std::string path(line.data, static_cast<std::size_t>(length));
-    if (!path.empty() && path.back() == separator) {
-      path.pop_back();
+    if (next == EOF && std::ferror(list.get()) != 0) {
+      throw EInOutError(os::ReadErrorCode(errno));
     }
-    if (!path.empty() && !each(std::move(path))) {
+    // A NUL in a line would cut the path short: the file opened would not be the one listed.
+    if (entry.find('\0') != std::string::npos) {
+      if (!refuse(std::move(entry), EINVAL)) {
+        return false;
+      }
+    } else if (!entry.empty() && !each(std::move(entry))) {
       return false;
+    }
+    entry.clear();
+    tooLong = false;
+    if (next == EOF) {
+      return true;
     }
   }
 }

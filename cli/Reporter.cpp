@@ -15,12 +15,14 @@ constexpr std::string_view EraseLine = "\r\033[K";
 
 }  // namespace
 
-Reporter::Reporter(const ScanOptions& options, OutputStream& output, OutputStream& errors)
+Reporter::Reporter(const ScanOptions& options, OutputStream& output, OutputStream& errors,
+                   const ReadMeter& meter)
     : mode_(options.mode),
       nulAfterPath_(options.nulAfterPath),
       summary_(options.summary),
       output_(output),
       errors_(errors),
+      meter_(meter),
       progressAllowed_(errors.IsTerminal() && options.mode != OutputMode::Quiet) {}
 
 bool Reporter::Accept(FileResult&& result) {
@@ -97,7 +99,7 @@ void Reporter::Tick(bool idle) {
     return;
   }
   output_.Flush();
-  errors_.PutNow(std::string{"\r"} + ProgressText(totals_, Elapsed()) + "\033[K");
+  errors_.PutNow(std::string{"\r"} + ProgressText(totals_, meter_.BytesRead(), Elapsed()) + "\033[K");
   progressShown_ = true;
   progressDrawn_ = now;
 }

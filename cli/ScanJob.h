@@ -1,9 +1,12 @@
 // One unit of work for a scanning thread, and how it is carried out.
 #pragma once
 
+#include <optional>
+
 #include "cli/FileResult.h"
 
 class MarkerScanner;
+class ReadMeter;
 
 enum class JobKind {
   ScanPath,           // hand result.path to the engine
@@ -16,5 +19,6 @@ struct ScanJob {
   FileResult result;  // the path, and the whole result when kind is Settled
 };
 
-// Carries out a job with the given scanner; a failure of the scan becomes an error result.
-FileResult RunJob(ScanJob job, MarkerScanner& scanner);
+// Carries out a job with the given scanner, its reads counted by `meter`; a failure of the scan
+// becomes an error result. Returns none for a scan that the meter stopped.
+std::optional<FileResult> RunJob(ScanJob job, MarkerScanner& scanner, ReadMeter& meter);
