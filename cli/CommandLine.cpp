@@ -118,8 +118,8 @@ unsigned ParsedJobs(const std::string& text) {
   const char* const end = text.data() + text.size();
   const auto [stop, failure] = std::from_chars(text.data(), end, jobs);
   const bool digitsOnly =
-      !text.empty() && std::all_of(text.begin(), text.end(),
-                                   [](unsigned char c) { return std::isdigit(c) != 0; });
+      !text.empty() &&
+      std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
   if (!digitsOnly || failure != std::errc{} || stop != end || jobs < 1 || jobs > MostJobs) {
     throw UsageError("--jobs: " + text + " is not a whole number from 1 to " +
                      std::to_string(MostJobs));

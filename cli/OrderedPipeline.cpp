@@ -18,7 +18,8 @@ constexpr auto TickInterval = std::chrono::milliseconds(100);
 }  // namespace
 
 OrderedPipeline::Scanners::Scanners(unsigned stripes)
-    : alone(MarkerScanner::DefaultBlockSize, 1), striped(MarkerScanner::DefaultBlockSize, stripes) {}
+    : alone(MarkerScanner::DefaultBlockSize, 1),
+      striped(MarkerScanner::DefaultBlockSize, stripes) {}
 
 OrderedPipeline::OrderedPipeline(unsigned workers, unsigned stripes, ResultSink& sink,
                                  ReadMeter& meter, bool stopAtFirstMacros)
@@ -173,7 +174,8 @@ void OrderedPipeline::RunWorker() {
         const bool lastOfAll = index + 1 == jobs.size() && !othersWaiting;
         results.emplace_back(
             RunJob(std::move(jobs[index]), lastOfAll ? scanners.striped : scanners.alone, meter_));
-        stopHere = stopAtFirstMacros_ && results.back() && results.back()->verdict == Verdict::Macros;
+        stopHere =
+            stopAtFirstMacros_ && results.back() && results.back()->verdict == Verdict::Macros;
       }
       jobs.clear();
     }

@@ -104,7 +104,7 @@ class OrderedPipeline {
   bool stopping_ = false;    // start no further job; deliver what was started
   std::exception_ptr failure_;
 
-  bool delivering_ = true;  // the sink still takes results; the delivering thread's own
+  bool delivering_ = true;         // the sink still takes results; the delivering thread's own
   std::vector<FileResult> ready_;  // results on their way to the sink; the delivering thread's own
   std::vector<std::thread> workers_;
   std::thread delivery_;  // not joinable when the system refused it: the submitter delivers

@@ -99,7 +99,8 @@ void Reporter::Tick(bool idle) {
     return;
   }
   output_.Flush();
-  errors_.PutNow(std::string{"\r"} + ProgressText(totals_, meter_.BytesRead(), Elapsed()) + "\033[K");
+  errors_.PutNow(std::string{"\r"} + ProgressText(totals_, meter_.BytesRead(), Elapsed()) +
+                 "\033[K");
   progressShown_ = true;
   progressDrawn_ = now;
 }

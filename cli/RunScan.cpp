@@ -41,8 +41,7 @@ class JobSource {
           },
           [this](std::string&& entry, int errorNumber) {
             // Shown at once: the rest of a line that never ends may take forever.
-            return consume_(FailedJobFromErrno(std::move(entry), errorNumber)) &&
-                   pipeline_.Flush();
+            return consume_(FailedJobFromErrno(std::move(entry), errorNumber)) && pipeline_.Flush();
           });
     } catch (const EInOutError& error) {
       return consume_(FailedJob(listPath, error));

@@ -79,4 +79,43 @@ TEST_F(InputSourcesTest, QuietStartsNoFileAfterTheFirstWithMacros) {
   EXPECT_EQ(later.exitStatus, 1) << later.Describe();
 }
 
+TEST_F(InputSourcesTest, QuietStopsAScanStillRunningOnceMacrosAreFound) {
+  // "-" is taken by one worker and never ends; macros.dwg, on the other, must stop it.
+  ProcessRequest request;
+  // vbascan replaces the shell, so that a timeout ends it and, through the pipe, yes(1) too.
+  request.arguments = {"/bin/bash", "-c", "exec \"$0\" -q -j 2 - macros.dwg < <(yes)",
+                       VBASCAN_PATH};
+  request.workingFolder = Folder();
+  request.timeout = std::chrono::seconds(20);
+  const ProcessResult run = RunProcess(request);
+  ASSERT_FALSE(run.timedOut) << run.Describe();
+  EXPECT_EQ(run.exitStatus, 1) << run.Describe();
+  EXPECT_EQ(run.output + run.errors, "") << run.Describe();
+}
+
+TEST_F(InputSourcesTest, AListedPathTooLongForTheSystemIsAnErrorAndTheListGoesOn) {
+  const std::string longest(4095, 'x');  // the longest path the system may take
+  const std::string tooLong(5000, 'y');
+  const std::string nulInLine{"clean\0.dwg", 10};
+  Write("list.txt", longest + "\n" + tooLong + "\nmacros.dwg\n" + nulInLine + "\nclean.dwg\n");
+  const ProcessResult run = Run({"--no-summary", "--json", "--files-from", "list.txt"});
+  EXPECT_EQ(run.exitStatus, 3) << run.Describe();
+  const std::vector<std::string> records = Pieces(run.output);
+  ASSERT_EQ(records.size(), 6U) << run.Describe();
+  // The longest passes to the system, which finds no such file.
+  EXPECT_NE(records[0].find(R"("verdict":"error")"), std::string::npos) << records[0];
+  EXPECT_NE(records[0].find(longest), std::string::npos) << records[0];
+  // The one too long is refused with its start, up to the system's limit.
+  EXPECT_NE(records[1].find(R"("path":")" + std::string(4096, 'y') + R"(","verdict":"error")"),
+            std::string::npos)
+      << records[1];
+  EXPECT_NE(records[2].find(R"("path":"macros.dwg","verdict":"macros")"), std::string::npos)
+      << records[2];
+  // A NUL byte in a line would open "clean" instead of the path listed.
+  EXPECT_NE(records[3].find(R"("verdict":"error","size":null,"bytes_read":0)"), std::string::npos)
+      << records[3];
+  EXPECT_NE(records[4].find(R"("path":"clean.dwg","verdict":"clean")"), std::string::npos)
+      << records[4];
+}
+
 }  // namespace
