@@ -25,10 +25,10 @@ const std::vector<NameCase>& NameCases() {
        R"(c1\xc2\x9b2J.dwg)"},  // U+009B, the one-character CSI
       {"plain-name.dwg", "plain-name.dwg"},
       {"výkres § 5.dwg", "výkres § 5.dwg"},  // printable UTF-8, C2 A7 included, as it is
-      {"c:\\drawings\\plan.dwg", "c:\\drawings\\plan.dwg"},  // backslashes before d and p
-      {"dir\\new.dwg", "dir\\\\new.dwg"},                    // a backslash and n, not a newline
-      {"end\\\n.dwg", "end\\\\\\n.dwg"},                     // a backslash, then a newline
-      {"two\\\\x.dwg", "two\\\\\\\\x.dwg"},  // two backslashes, then x: both doubled
+      {R"(c:\drawings\plan.dwg)", R"(c:\drawings\plan.dwg)"},  // backslashes before d and p
+      {R"(dir\new.dwg)", R"(dir\\new.dwg)"},                   // a backslash and n, not a newline
+      {"end\\\n.dwg", R"(end\\\n.dwg)"},                       // a backslash, then a newline
+      {R"(two\\x.dwg)", R"(two\\\\x.dwg)"},  // two backslashes, then x: both doubled
   };
   return cases;
 }

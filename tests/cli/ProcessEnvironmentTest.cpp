@@ -15,7 +15,7 @@ class ProcessEnvironmentTest : public VbascanTest {
   [[nodiscard]] ProcessResult RunRedirected(const std::string& redirection,
                                             const std::vector<std::string>& arguments) const {
     ProcessRequest request;
-    request.arguments = {"/bin/sh", "-c", "exec \"$0\" \"$@\" " + redirection, VBASCAN_PATH};
+    request.arguments = {"/bin/sh", "-c", R"(exec "$0" "$@" )" + redirection, VBASCAN_PATH};
     request.arguments.insert(request.arguments.end(), arguments.begin(), arguments.end());
     request.workingFolder = Folder();
     return RunProcess(request);
@@ -80,7 +80,7 @@ TEST_F(ProcessEnvironmentTest, RefusedThreadsLeaveFewerWorkersDownToTheMainThrea
   for (int index = 0; index < 40; ++index) {
     Write("tree/clean-" + std::to_string(100 + index) + ".dwg", CleanBytes(1000));
   }
-  Write("tree/large.dwg", BytesWithMarker(3 * 1024 * 1024, 1000));
+  Write("tree/large.dwg", BytesWithMarker(std::size_t{3} << 20U, 1000));
   Write("tree/macros.dwg", BytesWithMarker(10, 10));
   const std::vector<std::string> arguments{"-j", "4", "--no-summary", "tree", "missing.dwg"};
   const ProcessResult unlimited = Run(arguments);
@@ -109,7 +109,7 @@ TEST_F(ProcessEnvironmentTest, RefusedThreadsLeaveFewerWorkersDownToTheMainThrea
 TEST_F(ProcessEnvironmentTest, ANeverEndingLineInAListIsRefusedInBoundedMemory) {
   // 150 MB in one line: held whole, it could not fit under the limit of 64 MiB of data.
   ProcessRequest request;
-  request.standardInput = std::string(150'000'000, 'a') + "\nmacros.dwg\n";
+  request.standardInput = std::string(std::size_t{150'000'000}, 'a') + "\nmacros.dwg\n";
   request.timeout = std::chrono::seconds(120);
   const ProcessResult run =
       RunLimited("--data=67108864", {"--no-summary", "--files-from", "-"}, request);
