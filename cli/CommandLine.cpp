@@ -36,7 +36,20 @@ Folders and links:
   folder tree is reported as a loop. Pipes, sockets and devices met inside a folder are
   reported as skipped, with the reason, and never opened. --ext and --glob choose among the
   files met inside folders; a path named on the command line or in --files-from is always
-  scanned. A PATH of "-" scans the bytes of standard input.
+  scanned. In a --glob PATTERN, "*", "?" and "[...]" match within one name, as in the shell;
+  "**" standing alone between slashes matches any number of folders ("**/x.dwg",
+  "a/**/x.dwg", "a/**"). A PATH of "-" scans the bytes of standard input. In --files-from an
+  entry of 4096 bytes or more (the system refuses a path that long) or a line with a NUL byte
+  is an error for that entry, and the list goes on.
+
+Names in the output:
+  In the line modes (PATH: verdict, -l, --files-without-macros without -0) and in the
+  messages on standard error, control characters are printed escaped, so that no name can
+  forge a line or drive the terminal: newline, carriage return and tab as \n, \r, \t; other
+  bytes 00 to 1F and 7F as \xhh (ESC as \x1b); a C1 control (U+0080 to U+009F) as its two
+  UTF-8 bytes, \xc2\xhh. A backslash is doubled only where it comes before n, r, t, x or
+  another backslash in the printed text, so that every line reads back as one name; any
+  other name is printed byte for byte. -0 and --json give the exact bytes.
 
 JSON Lines (--json):
   One object per file: {"type":"file", "path", "verdict" ("macros", "clean", "error" or
@@ -44,8 +57,9 @@ JSON Lines (--json):
   "error_code", "error_message", "reason" (why a file was skipped)}, with null where a
   field does not apply; then one {"type":"summary"} object with the counts, the bytes read,
   the elapsed seconds and the exit status. A path that is not valid UTF-8 is kept
-  lossless: "path" shows it with each invalid byte replaced by U+FFFD, and "path_base64"
-  holds its exact bytes in standard base64 (the field is absent for valid UTF-8 paths).
+  lossless: "path" shows it with U+FFFD for each ill-formed sequence (a cut multi-byte
+  character is one, as Unicode recommends and common decoders do), and "path_base64" holds
+  its exact bytes in standard base64 (the field is absent for valid UTF-8 paths).
 
 Exit status:
   0   every file was scanned and none holds the marker
@@ -185,9 +199,9 @@ std::optional<ScanOptions> ParseCommandLine(int argc, char** argv) {
       ->allow_extra_args(false)
       ->option_text("LIST");
   app.add_option("-g,--glob", options.globs,
-                 "Inside folders, scan only files whose name matches PATTERN (shell wildcards; "
-                 "a PATTERN with \"/\" matches the path below the folder named; \"!PATTERN\" "
-                 "leaves matching files and folders out); repeatable")
+                 "Inside folders, scan only files whose name matches PATTERN (shell wildcards, "
+                 "\"**\" for any depth; a PATTERN with \"/\" matches the path below the folder "
+                 "named; \"!PATTERN\" leaves matching files and folders out); repeatable")
       ->allow_extra_args(false)
       ->option_text("PATTERN");
   CLI::Option* filesFromOption =
@@ -214,8 +228,8 @@ std::optional<ScanOptions> ParseCommandLine(int argc, char** argv) {
       "--json", json, "Print JSON Lines (see below) instead of lines; failures are in them too");
   CLI::Option* quietOption =
       app.add_flag("-q,--quiet", quiet,
-                   "Print nothing, not even failures; stop at the first file with macros (the exit "
-                   "status tells)");
+                   "Print nothing, not even failures; stop at the first file with macros, scans "
+                   "still running included (the exit status tells)");
   app.add_flag("--no-summary", noSummary,
                "Leave out the summary line that follows a run of more than one file");
   withOption->excludes(withoutOption)->excludes(jsonOption)->excludes(quietOption);
