@@ -278,7 +278,9 @@ bool OrderedPipeline::DeliverReady(std::unique_lock<std::mutex>& lock, bool wait
         delivering_ = false;
       }
     }
-    sink_.Tick(ready_.empty());
+    // Called without waiting, from the submitting thread, which may now wait long for the next
+    // path: the output buffered so far goes out.
+    sink_.Tick(ready_.empty() || !wait);
   } catch (...) {
     failure = std::current_exception();
   }
