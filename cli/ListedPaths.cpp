@@ -24,7 +24,7 @@ struct FileCloser {
 
 bool ForEachListedPath(const std::string& listPath, char separator,
                        const std::function<bool(std::string&&)>& each,
-                       const std::function<bool(std::string&&, int)>& refuse) {
+                       const std::function<bool(std::string&&, const EInOutError&)>& refuse) {
   const std::unique_ptr<std::FILE, FileCloser> list{
       listPath == "-" ? stdin : std::fopen(listPath.c_str(), "re")};
   if (!list) {
@@ -41,7 +41,8 @@ bool ForEachListedPath(const std::string& listPath, char separator,
       entry += static_cast<char>(next);
       if (entry.size() == PathLimit) {
         tooLong = true;
-        if (!refuse(std::move(entry), ENAMETOOLONG)) {
+        const EInOutError nameTooLong(os::OpenErrorCode(ENAMETOOLONG, entry));
+        if (!refuse(std::move(entry), nameTooLong)) {
           return false;
         }
         entry.clear();
@@ -53,7 +54,8 @@ bool ForEachListedPath(const std::string& listPath, char separator,
     }
     // A NUL in a line would cut the path short: the file opened would not be the one listed.
     if (entry.find('\0') != std::string::npos) {
-      if (!refuse(std::move(entry), EINVAL)) {
+      const EInOutError invalidName(os::OpenErrorCode(EINVAL, entry));
+      if (!refuse(std::move(entry), invalidName)) {
         return false;
       }
     } else if (!entry.empty() && !each(std::move(entry))) {

@@ -39,9 +39,9 @@ class JobSource {
           [this, fromStream](std::string&& path) {
             return SubmitPath(std::move(path)) && (!fromStream || pipeline_.Flush());
           },
-          [this](std::string&& entry, int errorNumber) {
+          [this](std::string&& entry, const EInOutError& error) {
             // Shown at once: the rest of a line that never ends may take forever.
-            return consume_(FailedJobFromErrno(std::move(entry), errorNumber)) && pipeline_.Flush();
+            return consume_(FailedJob(std::move(entry), error)) && pipeline_.Flush();
           });
     } catch (const EInOutError& error) {
       return consume_(FailedJob(listPath, error));
