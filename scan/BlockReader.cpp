@@ -13,12 +13,18 @@ BlockReader::BlockReader(os::ByteSource& source, std::span<unsigned char> block,
       sizeIsFresh_(firstEndTest.has_value()) {}
 
 std::span<const unsigned char> BlockReader::Next() {
+  if (cutShort_) {
+    RaiseShortReadFailure(source_, position_, block_);
+  }
   // The end test comes before every read, so an empty file is never read.
   if (!sizeIsFresh_) {
     size_ = source_.CurrentSize();
   }
   sizeIsFresh_ = false;
   if (size_ && position_ >= *size_) {
+    if (position_ > *size_) {
+      throw EInOutError(ReadBeyondEndOfFile);  // the file shrank under the scan
+    }
     return {};
   }
   std::size_t wanted = block_.size();
@@ -27,8 +33,17 @@ std::span<const unsigned char> BlockReader::Next() {
   }
   const std::size_t got = source_.ReadAt(position_, std::span(block_.data(), wanted));
   if (size_ && got < wanted) {
-    throw EInOutError(ReadBeyondEndOfFile);  // the file shrank under the scan
+    if (got == 0) {
+      throw EInOutError(ReadBeyondEndOfFile);  // nothing came and nothing failed: it shrank
+    }
+    cutShort_ = true;
   }
   position_ += got;
   return {block_.data(), got};  // empty when a stream has ended
+}
+
+void RaiseShortReadFailure(os::ByteSource& file, std::uint64_t offset,
+                           std::span<unsigned char> scratch) {
+  (void)file.ReadAt(offset, scratch.first(1));
+  throw EInOutError(ReadBeyondEndOfFile);
 }

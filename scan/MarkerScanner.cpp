@@ -3,7 +3,6 @@
 #include <thread>
 
 #include "BlockReader.h"
-#include "EInOutError.h"
 #include "Marker.h"
 #include "MarkerSearch.h"
 #include "ScanDrawing.h"
@@ -12,6 +11,11 @@
 namespace {
 
 constexpr std::size_t Overlap = VbaProjectMarker.size() - 1;
+
+// The report of a scan that found the marker at `markerOffset`, having read up to its end.
+ScanReport FoundAt(std::uint64_t markerOffset, std::optional<std::uint64_t> size) {
+  return {ScanOutcome::MarkerFound, markerOffset, markerOffset + VbaProjectMarker.size(), size};
+}
 
 }  // namespace
 
@@ -31,29 +35,22 @@ std::span<const AlignedBlock> MarkerScanner::Buffers(std::size_t count) {
 }
 
 ScanReport MarkerScanner::ScanSource(os::ByteSource& source) {
-  ScanReport report;
   MarkerMatcher matcher;
   std::uint64_t position = 0;
   // The first end test; an empty file is never read.
   std::optional<std::uint64_t> endTest = source.CurrentSize();
   if (endTest && stripes_ > 1 && *endTest >= StripedMinimumBlocks * blockSize_) {
-    const StripedScanResult striped = ScanStriped(source, *endTest, blockSize_, Buffers(stripes_));
-    report.bytesRead = striped.bytesRead;
-    report.size = endTest;
-    if (striped.markerOffset) {
-      report.outcome = ScanOutcome::MarkerFound;
-      report.markerOffset = striped.markerOffset;
-      return report;
+    if (const auto markerOffset = ScanStriped(source, *endTest, blockSize_, Buffers(stripes_))) {
+      return FoundAt(*markerOffset, endTest);
     }
     // Bytes appended meanwhile are scanned front to back; the matcher takes up the last bytes
     // scanned so far, so that a marker across the old end is found too.
     position = *endTest;
     const auto carried = static_cast<std::size_t>(std::min<std::uint64_t>(Overlap, position));
     const std::span<unsigned char> tail(Buffers(1)[0].Data(), carried);
-    if (source.ReadAt(position - carried, tail) < carried) {
-      throw EInOutError(ReadBeyondEndOfFile);
+    if (const std::size_t got = source.ReadAt(position - carried, tail); got < carried) {
+      RaiseShortReadFailure(source, position - carried + got, tail);
     }
-    report.bytesRead += carried;
     matcher.Feed(tail);
     endTest.reset();
   }
@@ -63,15 +60,11 @@ ScanReport MarkerScanner::ScanSource(os::ByteSource& source) {
     if (block.empty()) {
       break;
     }
-    report.bytesRead += block.size();
     if (const auto markerEnd = matcher.Feed(block)) {
-      report.outcome = ScanOutcome::MarkerFound;
-      report.markerOffset = blockStart + *markerEnd - VbaProjectMarker.size();
-      break;
+      return FoundAt(blockStart + *markerEnd - VbaProjectMarker.size(), reader.Size());
     }
   }
-  report.size = reader.Size();
-  return report;
+  return {ScanOutcome::MarkerAbsent, std::nullopt, reader.Position(), reader.Size()};
 }
 
 ScanReport MarkerScanner::ScanPath(const std::string& path) {

@@ -21,7 +21,11 @@ ScanOutcome ScanDrawing(const std::string& path);
 struct ScanReport {
   ScanOutcome outcome = ScanOutcome::MarkerAbsent;
   std::optional<std::uint64_t> markerOffset;  // offset of the marker's first byte, when found
-  // Bytes fetched from the source; the scan stops soon after the marker.
+  // How far the scan read into the source, from its first byte, to decide: the offset just past
+  // the marker's last byte when found, else every byte up to the end (the size at the last end
+  // test, or all of a stream). Every byte before it was read and searched; bytes fetched past it
+  // (the rest of a block, blocks that other stripes read ahead) do not count, so the figure is
+  // the same for any block size and any number of stripes.
   std::uint64_t bytesRead = 0;
   std::optional<std::uint64_t> size;  // the size at the last end test; none for a stream
 };

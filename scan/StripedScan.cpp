@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "EInOutError.h"
+#include "BlockReader.h"
 #include "Marker.h"
 #include "MarkerSearch.h"
 
@@ -22,7 +22,6 @@ struct StripeOutcome {
   std::uint64_t block = NoBlock;
   std::uint64_t markerOffset = 0;
   std::exception_ptr failure;
-  std::uint64_t bytesRead = 0;
 };
 
 // Lowers `first` to `block` unless it is lower already.
@@ -34,8 +33,9 @@ void LowerTo(std::atomic<std::uint64_t>& first, std::uint64_t block) {
 
 }  // namespace
 
-StripedScanResult ScanStriped(os::ByteSource& file, std::uint64_t size, std::size_t blockSize,
-                              std::span<const AlignedBlock> buffers) {
+std::optional<std::uint64_t> ScanStriped(os::ByteSource& file, std::uint64_t size,
+                                         std::size_t blockSize,
+                                         std::span<const AlignedBlock> buffers) {
   const std::size_t stripes = buffers.size();
   const std::uint64_t blockCount = (size + blockSize - 1) / blockSize;
   // The lowest block in which any thread met a marker or a failure; blocks past it are not read.
@@ -51,16 +51,18 @@ StripedScanResult ScanStriped(os::ByteSource& file, std::uint64_t size, std::siz
         static_cast<std::size_t>(std::min<std::uint64_t>(blockSize + Overlap, size - start));
     try {
       const std::size_t got = file.ReadAt(start, std::span(buffer.Data(), wanted));
-      outcome.bytesRead += got;
-      if (got < wanted) {
-        throw EInOutError(ReadBeyondEndOfFile);  // the file shrank under the scan
-      }
-      // Only a marker that starts in this block is this block's; the next one finds the rest.
+      // Bytes that came before a failure are searched first: a marker wholly in them wins. Only a
+      // marker that starts in this block is this block's; the next one finds the rest.
       const std::size_t found = FindMarker(std::span<const unsigned char>(buffer.Data(), got));
-      if (found == NoMarker || found >= blockSize) {
+      if (found != NoMarker && found < blockSize) {
+        outcome.markerOffset = start + found;
+      } else if (got < std::min(wanted, blockSize)) {
+        // The read stopped inside this block's own bytes. Past them, in the bytes read only to
+        // finish a marker, a failure is the next block's to meet, after its own bytes before it.
+        RaiseShortReadFailure(file, start + got, std::span(buffer.Data(), wanted));
+      } else {
         return false;
       }
-      outcome.markerOffset = start + found;
     } catch (...) {
       outcome.failure = std::current_exception();
     }
@@ -95,17 +97,13 @@ StripedScanResult ScanStriped(os::ByteSource& file, std::uint64_t size, std::siz
   }
 
   // Every block before the first event has been scanned clean, so that event is the answer.
-  StripedScanResult result;
-  for (const StripeOutcome& outcome : outcomes) {
-    result.bytesRead += outcome.bytesRead;
-  }
   for (const StripeOutcome& outcome : outcomes) {
     if (outcome.block != NoBlock && outcome.block == firstEvent.load()) {
       if (outcome.failure) {
         std::rethrow_exception(outcome.failure);
       }
-      result.markerOffset = outcome.markerOffset;
+      return outcome.markerOffset;
     }
   }
-  return result;
+  return std::nullopt;
 }

@@ -10,14 +10,11 @@
 #include "AlignedBlock.h"
 #include "os/ByteSource.h"
 
-struct StripedScanResult {
-  std::optional<std::uint64_t> markerOffset;  // the first marker in the file
-  std::uint64_t bytesRead = 0;
-};
-
 // Scans the first `size` bytes of `file` in blocks of `blockSize`, one thread per buffer in
 // `buffers` (each at least blockSize + 20 bytes, so that a marker that starts in a block is read
-// whole with it). The answer is the one a front-to-back scan gives: the first marker, or the
-// first failure before it (raised as EInOutError); later blocks may have been read meanwhile.
-StripedScanResult ScanStriped(os::ByteSource& file, std::uint64_t size, std::size_t blockSize,
-                              std::span<const AlignedBlock> buffers);
+// whole with it), and returns the offset of the first marker, if any. The answer is the one a
+// front-to-back scan gives: the first marker, or the first failure before it (raised as
+// EInOutError); later blocks may have been read meanwhile.
+std::optional<std::uint64_t> ScanStriped(os::ByteSource& file, std::uint64_t size,
+                                         std::size_t blockSize,
+                                         std::span<const AlignedBlock> buffers);

@@ -23,12 +23,17 @@ class ByteSource {
   // it is read); none for a stream, which ends when a read returns no byte.
   virtual std::optional<std::uint64_t> CurrentSize() = 0;
   // Reads up to into.size() bytes, from `offset` in a file (a stream ignores it and goes on where
-  // it stands), and returns how many came: fewer only where the file or the stream ends.
+  // it stands), and returns how many came: fewer only where the file or the stream ends, or where
+  // a failure follows the bytes that came; the read that starts at the failing byte raises it.
   virtual std::size_t ReadAt(std::uint64_t offset, std::span<unsigned char> into) = 0;
 };
 
 // Opens a file for reading only, never creating, writing or truncating it, without blocking on a
-// pipe or a device, and sharing it with other readers and writers. Raises EInOutError.
+// pipe or a device, and sharing it with other readers and writers. Raises EInOutError. What is not
+// a regular file is read as a stream until it ends, as standard input is: a pipe until its last
+// writer closes it (at once if it has none), a terminal until its end of input (Ctrl-D at the
+// start of a line), a device until a read returns no byte. A /proc file ends where the kernel
+// has no more bytes for it now. A folder is refused.
 std::unique_ptr<ByteSource> OpenReadOnly(const std::string& path);
 
 // The process's standard input, read as a stream; it is not closed.

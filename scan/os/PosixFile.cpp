@@ -1,9 +1,13 @@
 // Files and standard input on POSIX systems, behind the ByteSource interface.
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <utility>
 
@@ -27,18 +31,58 @@ auto RetryOnInterrupt(Call call) {
   }
 }
 
-// The size the end test takes: pipes and devices report none of their own and count as empty.
-std::uint64_t SizeOf(const struct stat& status) {
-  return S_ISREG(status.st_mode) ? static_cast<std::uint64_t>(status.st_size) : 0;
+// Owns a descriptor and closes it; a read-only close has nothing to lose.
+class OwnedDescriptor {
+ public:
+  explicit OwnedDescriptor(int descriptor) noexcept : descriptor_(descriptor) {}
+  OwnedDescriptor(OwnedDescriptor&& other) noexcept
+      : descriptor_(std::exchange(other.descriptor_, -1)) {}
+  OwnedDescriptor& operator=(OwnedDescriptor&&) = delete;
+  OwnedDescriptor(const OwnedDescriptor&) = delete;
+  OwnedDescriptor& operator=(const OwnedDescriptor&) = delete;
+  ~OwnedDescriptor() {
+    if (descriptor_ >= 0) {
+      ::close(descriptor_);
+    }
+  }
+
+  [[nodiscard]] int Get() const noexcept { return descriptor_; }
+
+ private:
+  int descriptor_;  // -1 once handed on
+};
+
+// What a read of a non-blocking stream that finds no byte ready means.
+enum class WhenNoByteIsReady {
+  Wait,  // a pipe, a terminal, a device: its writer may still send more
+  End,   // a file the kernel makes up as it is read: it holds no more for now
+};
+
+// One read of a stream, which may be non-blocking. Returns 0 at the end.
+std::size_t ReadStream(int descriptor, std::span<unsigned char> into, WhenNoByteIsReady noByte) {
+  for (;;) {
+    const ssize_t count =
+        RetryOnInterrupt([&] { return ::read(descriptor, into.data(), into.size()); });
+    if (count >= 0) {
+      return static_cast<std::size_t>(count);
+    }
+    if (errno != EAGAIN && errno != EWOULDBLOCK) {
+      throw EInOutError(ReadErrorCode(errno));
+    }
+    if (noByte == WhenNoByteIsReady::End) {
+      return 0;
+    }
+    pollfd wait{descriptor, POLLIN, 0};
+    if (RetryOnInterrupt([&] { return ::poll(&wait, 1, -1); }) < 0) {
+      throw EInOutError(ReadErrorCode(errno));
+    }
+  }
 }
 
+// A regular file, read at any offset and from several threads at once.
 class OpenFile final : public ByteSource {
  public:
   explicit OpenFile(int descriptor) : descriptor_(descriptor) {}
-  ~OpenFile() override { ::close(descriptor_); }  // a read-only close has nothing to lose
-
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
 
   // The size asked right after the open serves the first end test, which comes next.
   void TakeSizeForFirstEndTest(std::uint64_t size) { sizeAtOpen_ = size; }
@@ -48,24 +92,25 @@ class OpenFile final : public ByteSource {
       return std::exchange(sizeAtOpen_, std::nullopt);
     }
     struct stat status {};
-    if (::fstat(descriptor_, &status) != 0) {
+    if (::fstat(descriptor_.Get(), &status) != 0) {
       throw EInOutError(ReadErrorCode(errno));
     }
-    return SizeOf(status);
+    return static_cast<std::uint64_t>(status.st_size);
   }
 
-  // Fills `into` unless the file ends first; a short count means the end of the file.
+  // Fills `into` unless the file ends or fails first. A failure after some bytes returns those
+  // bytes; the read that starts at the failing byte raises it.
   std::size_t ReadAt(std::uint64_t offset, std::span<unsigned char> into) override {
     std::size_t filled = 0;
     while (filled < into.size()) {
       const ssize_t count = RetryOnInterrupt([&] {
-        return ::pread(descriptor_, into.data() + filled, into.size() - filled,
+        return ::pread(descriptor_.Get(), into.data() + filled, into.size() - filled,
                        static_cast<off_t>(offset + filled));
       });
-      if (count < 0) {
+      if (count < 0 && filled == 0) {
         throw EInOutError(ReadErrorCode(errno));
       }
-      if (count == 0) {
+      if (count <= 0) {
         break;
       }
       filled += static_cast<std::size_t>(count);
@@ -73,33 +118,58 @@ class OpenFile final : public ByteSource {
     return filled;
   }
 
-  [[nodiscard]] int Descriptor() const noexcept { return descriptor_; }
+  [[nodiscard]] int Descriptor() const noexcept { return descriptor_.Get(); }
+  // Hands the descriptor on; this object then owns nothing.
+  OwnedDescriptor TakeDescriptor() noexcept { return std::move(descriptor_); }
 
  private:
-  int descriptor_;
+  OwnedDescriptor descriptor_;
   std::optional<std::uint64_t> sizeAtOpen_;
+};
+
+// A pipe, a terminal, a device or a /proc file opened by its name. The system gives no size to
+// end at (or one of 0), so it is read front to back until a read returns no byte, as standard
+// input is.
+class OpenStream final : public ByteSource {
+ public:
+  OpenStream(OwnedDescriptor descriptor, WhenNoByteIsReady noByte)
+      : descriptor_(std::move(descriptor)), noByte_(noByte) {}
+
+  std::optional<std::uint64_t> CurrentSize() override { return std::nullopt; }
+
+  std::size_t ReadAt(std::uint64_t /*offset*/, std::span<unsigned char> into) override {
+    return ReadStream(descriptor_.Get(), into, noByte_);
+  }
+
+ private:
+  OwnedDescriptor descriptor_;
+  WhenNoByteIsReady noByte_;
 };
 
 class StandardInputStream final : public ByteSource {
  public:
   std::optional<std::uint64_t> CurrentSize() override { return std::nullopt; }
 
+  // Standard input may have been left non-blocking by whoever started us.
   std::size_t ReadAt(std::uint64_t /*offset*/, std::span<unsigned char> into) override {
-    for (;;) {
-      const ssize_t count =
-          RetryOnInterrupt([&] { return ::read(STDIN_FILENO, into.data(), into.size()); });
-      if (count >= 0) {
-        return static_cast<std::size_t>(count);
-      }
-      if (errno != EAGAIN && errno != EWOULDBLOCK) {
-        throw EInOutError(ReadErrorCode(errno));
-      }
-      // Standard input was left non-blocking by whoever started us: wait until bytes come.
-      pollfd wait{STDIN_FILENO, POLLIN, 0};
-      RetryOnInterrupt([&] { return ::poll(&wait, 1, -1); });
-    }
+    return ReadStream(STDIN_FILENO, into, WhenNoByteIsReady::Wait);
   }
 };
+
+// File systems whose files the kernel makes up as they are read, most with a size of 0.
+constexpr std::array<unsigned long, 7> MadeUpFileSystems{
+    PROC_SUPER_MAGIC, SYSFS_MAGIC,        DEBUGFS_MAGIC,       TRACEFS_MAGIC,
+    SECURITYFS_MAGIC, CGROUP_SUPER_MAGIC, CGROUP2_SUPER_MAGIC,
+};
+
+// Whether a regular file that claims to be empty, such as /proc/PID/cmdline, holds bytes that
+// its size does not count.
+bool SizeMayHideBytes(int descriptor, const struct stat& status) {
+  struct statfs fileSystem {};
+  return status.st_size == 0 && ::fstatfs(descriptor, &fileSystem) == 0 &&
+         std::find(MadeUpFileSystems.begin(), MadeUpFileSystems.end(),
+                   static_cast<unsigned long>(fileSystem.f_type)) != MadeUpFileSystems.end();
+}
 
 int OpenDescriptor(const std::string& path) {
   // Read only, never created or truncated; no wait on a pipe or device; no controlling terminal.
@@ -127,11 +197,20 @@ std::unique_ptr<ByteSource> OpenReadOnly(const std::string& path) {
   if (S_ISDIR(status.st_mode)) {
     throw EInOutError(FileAccessDenied);
   }
+  // A pipe, a terminal, a device or a /proc file gives no size to end at: it is read as a stream.
+  // A /proc file such as /proc/kmsg would wait for bytes the kernel has yet to make: it ends.
+  if (!S_ISREG(status.st_mode)) {
+    return std::make_unique<OpenStream>(file->TakeDescriptor(), WhenNoByteIsReady::Wait);
+  }
+  if (SizeMayHideBytes(file->Descriptor(), status)) {
+    return std::make_unique<OpenStream>(file->TakeDescriptor(), WhenNoByteIsReady::End);
+  }
   // A large file not yet in memory is read faster with the kernel reading further ahead.
-  if (SizeOf(status) >= LargeFileSize) {
+  const auto size = static_cast<std::uint64_t>(status.st_size);
+  if (size >= LargeFileSize) {
     ::posix_fadvise(file->Descriptor(), 0, 0, POSIX_FADV_SEQUENTIAL);
   }
-  file->TakeSizeForFirstEndTest(SizeOf(status));
+  file->TakeSizeForFirstEndTest(size);
   return file;
 }
 

@@ -1,6 +1,9 @@
-// The scan over a source: end tests, block sizes, stripes on several threads, short reads,
-// growing files and streams.
+// The scan over a source: end tests, block sizes, stripes on several threads, short and failing
+// reads, shrinking and growing files, and streams.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
 
 #include "MarkerFixtures.h"
 #include "scan/ScanDrawing.h"
@@ -15,6 +18,28 @@ constexpr std::size_t BlockSizes[] = {
     1, 2, 3, 20, 21, 22, 64, 4096, MarkerScanner::DefaultBlockSize};
 // One stripe scans front to back; three scan files of 8 blocks or more on three threads.
 constexpr unsigned StripeCounts[] = {1, 3};
+// A failure of the disk, as the system reports it ("I/O error 1117").
+constexpr int DiskError = 1117;
+
+// What a scan answered, in a form that tables compare and failures print.
+std::string Answer(MarkerScanner& scanner, MemorySource& source) {
+  try {
+    const ScanReport report = scanner.ScanSource(source);
+    return report.markerOffset ? "marker at " + std::to_string(*report.markerOffset) : "clean";
+  } catch (const EInOutError& error) {
+    return "error " + std::to_string(error.ErrorCode());
+  }
+}
+
+// What a scan byte by byte answers when reading byte `failure` (if any) fails with `code`: the
+// first marker wholly before it, else the failure.
+std::string ReferenceAnswer(const Bytes& bytes, std::optional<std::size_t> failure, int code) {
+  const std::size_t readable = std::min(failure.value_or(bytes.size()), bytes.size());
+  if (const auto offset = ReferenceMarkerOffset(std::span(bytes).first(readable))) {
+    return "marker at " + std::to_string(*offset);
+  }
+  return readable < bytes.size() ? "error " + std::to_string(code) : "clean";
+}
 
 TEST(MarkerScanner, ReportsEachFixtureForFilesAndStreamsInBlocksOfEverySize) {
   for (const std::size_t blockSize : BlockSizes) {
@@ -31,9 +56,10 @@ TEST(MarkerScanner, ReportsEachFixtureForFilesAndStreamsInBlocksOfEverySize) {
           EXPECT_EQ(report.outcome,
                     fixture.markerOffset ? ScanOutcome::MarkerFound : ScanOutcome::MarkerAbsent)
               << where;
-          if (!fixture.markerOffset && (stripes == 1 || kind == MemorySource::Kind::Stream)) {
-            EXPECT_EQ(report.bytesRead, fixture.bytes.size()) << where;
-          }
+          // Up to the marker's end, or the whole file, for any block size and stripes.
+          EXPECT_EQ(report.bytesRead,
+                    fixture.markerOffset ? *fixture.markerOffset + 21 : fixture.bytes.size())
+              << where;
         }
       }
     }
@@ -52,7 +78,7 @@ TEST(MarkerScanner, StopsSoonAfterTheMarker) {
   const struct {
     std::size_t blockSize;
     unsigned stripes;
-    std::uint64_t mostBytesRead;
+    std::uint64_t mostBytesDelivered;
   } rows[] = {
       {200, 1, 200},      // front to back: the marker lies in the first block
       {50, 1, 150},       // blocks 0-49, 50-99, 100-149; the marker ends at 121
@@ -63,7 +89,8 @@ TEST(MarkerScanner, StopsSoonAfterTheMarker) {
     MarkerScanner scanner(row.blockSize, row.stripes);
     const ScanReport report = scanner.ScanSource(source);
     EXPECT_EQ(report.markerOffset, 100U);
-    EXPECT_LE(report.bytesRead, row.mostBytesRead) << "block " << row.blockSize;
+    EXPECT_EQ(report.bytesRead, 121U) << "block " << row.blockSize;
+    EXPECT_LE(source.BytesDelivered(), row.mostBytesDelivered) << "block " << row.blockSize;
   }
 }
 
@@ -90,6 +117,67 @@ TEST(MarkerScanner, AFailureOnlyPastTheMarkerNeverSurfaces) {
   }
 }
 
+TEST(MarkerScanner, AnEndTestThatFindsTheSizeBelowThePositionReachedIsAShrink) {
+  // 80 blocks of 64 bytes: three stripes scan it, then the tail's end test looks for more.
+  const Bytes bytes(5120, 0x20);
+  const struct {
+    const char* name;
+    unsigned stripes;
+    int endTest;
+    std::uint64_t cutTo;
+    const char* answer;
+  } rows[] = {
+      {"front to back, below the 128 bytes read by end test 3", 1, 3, 10, "error 100"},
+      {"front to back, one byte below the position", 1, 3, 127, "error 100"},
+      {"front to back, at the position: the end", 1, 3, 128, "clean"},
+      {"after the stripes, below the old end", 3, 2, 10, "error 100"},
+      {"after the stripes, one byte below the old end", 3, 2, 5119, "error 100"},
+  };
+  for (const auto& row : rows) {
+    MemorySource source(bytes, MemorySource::Kind::File);
+    source.CutAtEndTest(row.endTest, row.cutTo);
+    MarkerScanner scanner(64, row.stripes);
+    EXPECT_EQ(Answer(scanner, source), row.answer) << row.name;
+  }
+}
+
+TEST(MarkerScanner, AMarkerWhollyBeforeAFailureIsTheAnswerAtAndAcrossBlockAndStripeEdges) {
+  constexpr std::size_t Block = 64;
+  const struct {
+    const char* where;
+    std::size_t start;
+  } markers[] = {
+      {"in the first block, scanned before any stripe starts", 10},
+      {"ending on the edge of block 5, whose stripe meets the failure", 5 * Block - 21},
+      {"across the edge of block 5, read whole through block 4's overlap", 5 * Block - 10},
+      {"starting on the edge of block 5", 5 * Block},
+  };
+  for (const auto& marker : markers) {
+    Bytes bytes(12 * Block, 0x20);
+    std::copy(VbaProjectMarker.begin(), VbaProjectMarker.end(), bytes.data() + marker.start);
+    // The failure at the marker's last byte, or 0, 1 or 3 bytes past its end.
+    for (const std::size_t failure :
+         {marker.start + 20, marker.start + 21, marker.start + 22, marker.start + 24}) {
+      for (const unsigned stripes : StripeCounts) {
+        for (const bool comesBackShort : {true, false}) {
+          MemorySource source(bytes, MemorySource::Kind::File);
+          if (comesBackShort) {
+            source.ShrinkAfter(failure);
+          } else {
+            source.FailAt(failure, DiskError);
+          }
+          MarkerScanner scanner(Block, stripes);
+          EXPECT_EQ(
+              Answer(scanner, source),
+              ReferenceAnswer(bytes, failure, comesBackShort ? ReadBeyondEndOfFile : DiskError))
+              << marker.where << ", failure at " << failure << ", stripes " << stripes
+              << (comesBackShort ? ", short read" : ", failing read");
+        }
+      }
+    }
+  }
+}
+
 TEST(MarkerScanner, AFileThatGrowsIsScannedUpToItsSizeAtEachEndTest) {
   // The first 10 bytes end in half a marker; the writer appends the other half.
   const Bytes first = Concat({Bytes(2, 0x20), MarkerPrefix(8)});
@@ -104,17 +192,31 @@ TEST(MarkerScanner, AFileThatGrowsIsScannedUpToItsSizeAtEachEndTest) {
   }
 }
 
-TEST(MarkerScanner, AgreesWithTheReferenceOnRandomInputsBlockSizesAndStripes) {
+TEST(MarkerScanner, AgreesWithTheReferenceOnRandomInputsBlockSizesStripesAndFailures) {
   std::mt19937 random(4242);
-  for (int round = 0; round < 2000; ++round) {
+  for (int round = 0; round < 3000; ++round) {
     const Bytes bytes = AdversarialBytes(random, 600);
     const std::size_t blockSize = 1 + random() % 70;
     const unsigned stripes = 1 + random() % 4;
     const auto kind = random() % 2 == 0 ? MemorySource::Kind::File : MemorySource::Kind::Stream;
     MemorySource source(bytes, kind);
+    // A third of the sources fail at a random byte: a file's read comes back short there or
+    // raises an error; a stream's raises one.
+    std::optional<std::size_t> failure;
+    int code = DiskError;
+    if (!bytes.empty() && random() % 3 == 0) {
+      failure = random() % bytes.size();
+      if (kind == MemorySource::Kind::File && random() % 2 == 0) {
+        source.ShrinkAfter(*failure);
+        code = ReadBeyondEndOfFile;
+      } else {
+        source.FailAt(*failure, code);
+      }
+    }
     MarkerScanner scanner(blockSize, stripes);
-    ASSERT_EQ(scanner.ScanSource(source).markerOffset, ReferenceMarkerOffset(bytes))
-        << "round " << round << ", block " << blockSize << ", stripes " << stripes;
+    ASSERT_EQ(Answer(scanner, source), ReferenceAnswer(bytes, failure, code))
+        << "round " << round << ", block " << blockSize << ", stripes " << stripes
+        << ", failure at " << failure.value_or(bytes.size()) << ", code " << code;
   }
 }
 

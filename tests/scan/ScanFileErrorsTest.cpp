@@ -2,11 +2,11 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <functional>
 
+#include "ChildProcess.h"
 #include "MarkerFixtures.h"
 #include "scan/ScanDrawing.h"
 #include "tests/support/InOutErrorAssertions.h"
@@ -42,31 +42,6 @@ TEST(ScanDrawingErrors, SortsWhatIsWrongWithThePathOntoItsCode) {
     SCOPED_TRACE(row.name);
     EXPECT_IN_OUT_ERROR(ScanDrawing(row.path), row.code, row.message);
   }
-}
-
-// Runs `body` in a child process and returns what it reported through a pipe.
-std::string InChildProcess(const std::function<std::string()>& body) {
-  int channel[2];
-  if (::pipe(channel) != 0) {
-    return "no pipe";
-  }
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(channel[0]);
-    const std::string report = body();
-    (void)!::write(channel[1], report.data(), report.size());
-    ::_exit(0);
-  }
-  ::close(channel[1]);
-  std::string report;
-  char buffer[256];
-  for (ssize_t count; (count = ::read(channel[0], buffer, sizeof buffer)) > 0;) {
-    report.append(buffer, static_cast<std::size_t>(count));
-  }
-  ::close(channel[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return report;
 }
 
 std::string ScanReportOf(const std::string& path) {

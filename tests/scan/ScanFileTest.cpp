@@ -1,9 +1,17 @@
-// ScanDrawing on real files: verdicts, files left untouched, pipes, huge and long-named files.
+// ScanDrawing on real files: verdicts, files left untouched, pipes, devices, terminals, huge and
+// long-named files.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "ChildProcess.h"
 #include "FileState.h"
 #include "MarkerFixtures.h"
 #include "scan/ScanDrawing.h"
@@ -12,6 +20,24 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// What a scan of `path` answered and how much it read, or how it failed.
+std::string ScanAnswer(const std::string& path) {
+  try {
+    MarkerScanner scanner;
+    const ScanReport report = scanner.ScanPath(path);
+    std::string answer =
+        report.markerOffset ? "marker at " + std::to_string(*report.markerOffset) : "clean";
+    answer += ", " + std::to_string(report.bytesRead) + " bytes read";
+    return report.size ? answer + ", size " + std::to_string(*report.size) : answer + ", no size";
+  } catch (const EInOutError& error) {
+    return std::to_string(error.ErrorCode()) + " " + error.what();
+  }
+}
+
+void WriteAll(int descriptor, const Bytes& bytes) {
+  ASSERT_EQ(::write(descriptor, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+}
 
 TEST(ScanDrawing, GivesEachFixturesVerdictAndLeavesTheFileUntouched) {
   const TempFolder folder;
@@ -66,12 +92,100 @@ TEST(ScanDrawing, OpensTheWholeLongPathNotItsFirst259Characters) {
   EXPECT_EQ(ScanDrawing(cut), ScanOutcome::MarkerAbsent);
 }
 
-TEST(ScanDrawing, ANamedPipeIsOpenedWithoutWaitingAndTakenAsEmpty) {
+TEST(ScanDrawing, ANamedPipeWithoutAWriterIsOpenedWithoutWaitingAndEndsAtOnce) {
   const TempFolder folder;
   const fs::path pipe = folder.Path() / "pipe";
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
   // No writer exists: a blocking open or a read would hang here.
   EXPECT_EQ(ScanDrawing(pipe.string()), ScanOutcome::MarkerAbsent);
+}
+
+TEST(ScanDrawing, ANamedPipeIsReadUntilItsWriterCloses) {
+  const struct {
+    const char* name;
+    Bytes first;
+    Bytes rest;
+    const char* answer;
+  } rows[] = {
+      {"a marker split by the writer's pause",
+       Concat({Ascii("AC1032"), MarkerPrefix(9)}),
+       {VbaProjectMarker.begin() + 9, VbaProjectMarker.end()},
+       "marker at 6, 27 bytes read, no size"},
+      {"no marker", Ascii("first part, "), Ascii("second part"), "clean, 23 bytes read, no size"},
+  };
+  for (const auto& row : rows) {
+    const TempFolder folder;
+    const fs::path pipe = folder.Path() / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    // A reader of the test's own, which never reads, lets the writer open without waiting.
+    const int keepOpen = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(keepOpen, 0);
+    const int writer = ::open(pipe.c_str(), O_WRONLY);
+    ASSERT_GE(writer, 0);
+    WriteAll(writer, row.first);
+    ChildProcess scan([&] {
+      ::close(writer);  // the scan's own process must not keep the pipe open for writing
+      return ScanAnswer(pipe.string());
+    });
+    // The rest comes once the scan has taken the first part: it finds the pipe empty and must
+    // wait for the writer, not take the empty pipe for the end.
+    for (int waiting = 1; !scan.Ended() && waiting > 0;) {
+      ASSERT_EQ(::ioctl(writer, FIONREAD, &waiting), 0);
+      ::usleep(1000);
+    }
+    WriteAll(writer, row.rest);
+    ::close(writer);
+    EXPECT_EQ(scan.Report(), row.answer) << row.name;
+    ::close(keepOpen);
+  }
+}
+
+TEST(ScanDrawing, StandardInputDevicesAndProcFilesNamedAsFilesAreReadToTheirEnd) {
+  // /dev/stdin on a pipe; a process substitution <(...) names a pipe the same way.
+  const std::string standardInput = InChildProcess([] {
+    int channel[2];
+    if (::pipe(channel) != 0) {
+      return std::string("no pipe");
+    }
+    const Bytes content = Concat({Ascii("header "), MarkerBytes(), Ascii(" trailer")});
+    (void)!::write(channel[1], content.data(), content.size());
+    ::close(channel[1]);
+    ::dup2(channel[0], STDIN_FILENO);
+    return ScanAnswer("/dev/stdin");
+  });
+  EXPECT_EQ(standardInput, "marker at 7, 28 bytes read, no size");
+  // A /proc file gives its size as 0, yet holds bytes.
+  std::ifstream commandLine("/proc/self/cmdline", std::ios::binary);
+  const std::string arguments(std::istreambuf_iterator<char>(commandLine), {});
+  ASSERT_FALSE(arguments.empty());
+  EXPECT_EQ(ScanAnswer("/proc/self/cmdline"),
+            "clean, " + std::to_string(arguments.size()) + " bytes read, no size");
+  // A character device that ends at once.
+  EXPECT_EQ(ScanAnswer("/dev/null"), "clean, 0 bytes read, no size");
+}
+
+TEST(ScanDrawing, ATerminalIsReadUntilItsEndOfInputAsStandardInputIs) {
+  const struct {
+    const char* name;
+    Bytes typed;
+    const char* answer;
+  } rows[] = {
+      {"a line holding the marker", Concat({Ascii("ab"), MarkerBytes(), Ascii("\n")}),
+       "marker at 2, 23 bytes read, no size"},
+      {"a line, then the end of input (Ctrl-D)", Ascii("no macros\n\x04"),
+       "clean, 10 bytes read, no size"},
+  };
+  for (const auto& row : rows) {
+    const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(::grantpt(terminal), 0);
+    ASSERT_EQ(::unlockpt(terminal), 0);
+    const std::string name = ::ptsname(terminal);
+    // What a person types; the terminal hands it on a line at a time.
+    WriteAll(terminal, row.typed);
+    EXPECT_EQ(InChildProcess([&] { return ScanAnswer(name); }), row.answer) << row.name;
+    ::close(terminal);
+  }
 }
 
 TEST(ScanDrawing, ScansAFileOver4GiBWholeAndFindsAMarkerPastThe4GiBLine) {
