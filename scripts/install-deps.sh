@@ -11,7 +11,7 @@ packages=(
   # command-line tool
   libcli11-dev nlohmann-json3-dev help2man
   # window
-  qt6-base-dev qt6-translations-l10n fonts-wine libqt6svg6
+  qt6-base-dev qt6-translations-l10n fonts-wine fonts-liberation2 libqt6svg6
   # window tests and screenshots
   xvfb xauth xdotool x11-apps x11-utils imagemagick
   # packaging

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Makes the README's two pictures of the window, the red verdict and the green one, on a private
-# X display: docs/vbatest-macros.png and docs/vbatest-no-macros.png. Builds the optimised program
-# first, unless a vbatest is given as the argument.
+# Makes the README's pictures on a private X display, in Czech: the window with the red verdict
+# and with the green one (docs/vbatest-macros.png, docs/vbatest-no-macros.png) and the file
+# dialog (docs/vbatest-dialog.png). Builds the optimised program first, unless a vbatest is given
+# as the argument.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 docs=$PWD/docs
@@ -18,8 +19,9 @@ fi
 # shellcheck source=tests/ui/XvfbSession.sh
 source tests/ui/XvfbSession.sh
 StartSession
+export HOME=$SESSION_DIR/home
 work=$SESSION_DIR/výkresy
-mkdir -p "$work"
+mkdir -p "$HOME" "$work/starší výkresy"
 printf 'AC1018 V\0B\0A\0_\0P\0R\0O\0J\0E\0C\0T' >"$work/výkres s makry.dwg"
 printf 'AC1018 no macros here' >"$work/výkres bez maker.dwg"
 cd "$work"
@@ -37,7 +39,14 @@ Shoot() {
   echo "screenshots: wrote $2"
 }
 
-StartApp "$vbatest"
+# Czech for the program alone: xdotool types in the script's own locale.
+StartApp env -u LC_ALL LANG=cs_CZ.UTF-8 "$vbatest"
 window=$(WaitForWindow "VBA maker v DWG souboru$" --onlyvisible)
 Shoot "výkres s makry.dwg" "$docs/vbatest-macros.png"
 Shoot "výkres bez maker.dwg" "$docs/vbatest-no-macros.png"
+
+ClickAt "$window" 357 22
+dialog=$(WaitForWindow "^v.*r souboru$" --onlyvisible)
+sleep 0.5
+import -window "$dialog" "$docs/vbatest-dialog.png"
+echo "screenshots: wrote $docs/vbatest-dialog.png"

@@ -8,6 +8,17 @@
 
 namespace vcl {
 
+bool IsDesignedDensity(qreal devicePixelRatio) { return qFuzzyCompare(devicePixelRatio, 1.0); }
+
+QString ScalableFamily(const QString& designedFamily) {
+  // MS Sans Serif is a Helvetica-like grotesque whose outline twin (Microsoft Sans Serif) is
+  // not free; Liberation Sans is of that design, with widths within 6 % of the designed ones.
+  if (designedFamily == QLatin1String("MS Sans Serif")) {
+    return QStringLiteral("Liberation Sans");
+  }
+  return designedFamily;
+}
+
 QColor ResolveColor(TColor color) {
   const QPalette system = QGuiApplication::palette();
   switch (color) {
@@ -25,19 +36,24 @@ QColor ResolveColor(TColor color) {
 
 void ApplyFont(QWidget& widget, const TFont& font) {
   QFont qtFont = widget.font();
-  qtFont.setFamilies({font.name});
   qtFont.setPixelSize(font.pixelHeight);
   qtFont.setBold(false);
   qtFont.setItalic(false);
-  // A bitmap font comes in a few sizes only, named by their cell height, which is up to two
-  // pixels more than the character height. Where the named font lacks the size, the desktop's
-  // sans-serif font keeps the text at its designed size.
-  const int delivered = QFontInfo(qtFont).pixelSize();
-  if (delivered < font.pixelHeight - 1 || delivered > font.pixelHeight + 2) {
-    qtFont.setFamilies({});
-    qtFont.setFamily(QStringLiteral("Sans Serif"));
-    qtFont.setStyleHint(QFont::SansSerif);
+  if (IsDesignedDensity(widget.devicePixelRatioF())) {
+    qtFont.setFamilies({font.name});
+    // A bitmap font comes in a few sizes only, named by their cell height, which is up to two
+    // pixels more than the character height. Where the named font lacks the size, the
+    // desktop's sans-serif font keeps the text at its designed size.
+    const int delivered = QFontInfo(qtFont).pixelSize();
+    if (delivered < font.pixelHeight - 1 || delivered > font.pixelHeight + 2) {
+      qtFont.setFamilies({});
+      qtFont.setFamily(QStringLiteral("Sans Serif"));
+    }
+  } else {
+    // A bitmap face would stay at its few pixel sizes while the window around it scales.
+    qtFont.setFamilies({ScalableFamily(font.name)});
   }
+  qtFont.setStyleHint(QFont::SansSerif);
   widget.setFont(qtFont);
 
   QPalette palette = widget.palette();

@@ -3,6 +3,7 @@
 
 #include <QColor>
 #include <QString>
+#include <QtGlobal>
 
 class QWidget;
 
@@ -26,8 +27,18 @@ struct TFont {
   TColor color;
 };
 
-// Gives `widget` the font's family and pixel size, and its text the font's colour. A family
-// without that size gives way to the desktop's sans-serif font at that size.
+// True at the density the design is drawn for, 96 pixels per inch: one device pixel for each
+// of the design's pixels.
+bool IsDesignedDensity(qreal devicePixelRatio);
+
+// The scalable font of the same design as `designedFamily`, for the screens where a bitmap
+// font cannot follow the window's scale; a family that scales already is its own.
+QString ScalableFamily(const QString& designedFamily);
+
+// Gives `widget` the font's pixel size, and its text the font's colour. At the designed density
+// the family is the design's, and a family without that size gives way to the desktop's
+// sans-serif font at that size; at any other density it is the design's scalable twin, so that
+// every text scales with the window.
 void ApplyFont(QWidget& widget, const TFont& font);
 
 // Fills the background of `widget` with `color`.

@@ -5,9 +5,11 @@
 #include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QSettings>
 #include <QTranslator>
 #include <stdexcept>
 
+#include "vcl/CzechFileTypeTexts.h"
 #include "vcl/ProgramTitle.h"
 #include "vcl/TErrorBox.h"
 
@@ -20,6 +22,19 @@ TApplication* instance = nullptr;
 // Debian's fonts-wine puts its fonts outside the font set that fontconfig searches.
 constexpr const char* MsSansSerifFile = "/usr/share/wine/fonts/ms_sans_serif.ttf";
 
+// The program keeps no settings, but Qt's file dialog reads and writes its last folder and a
+// history in the user's settings ("QtProject.conf"). Qt's settings of this process are sent to
+// a folder inside a file that is no folder, where nothing can be read or written: the dialog
+// remembers nothing from earlier runs and leaves nothing behind. Its memory of the running
+// program (the last file and filter entry) is the dialog object's own.
+void KeepNoToolkitSettings() {
+  const QString nowhere = QStringLiteral("/dev/null/vbatest-keeps-no-settings");
+  for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat}) {
+    QSettings::setPath(format, QSettings::UserScope, nowhere);
+    QSettings::setPath(format, QSettings::SystemScope, nowhere);
+  }
+}
+
 }  // namespace
 
 TApplication::TApplication(int& argc, char** argv)
@@ -30,6 +45,7 @@ TApplication::TApplication(int& argc, char** argv)
     throw std::logic_error("There is one application object per process");
   }
   instance = this;
+  KeepNoToolkitSettings();
 }
 
 TApplication::~TApplication() {
@@ -41,6 +57,10 @@ void TApplication::Initialize() {
   qtTranslator_ = std::make_unique<QTranslator>();
   if (InstallQtTranslations(*qtTranslator_, QLocale())) {
     QCoreApplication::installTranslator(qtTranslator_.get());
+  }
+  if (QLocale().language() == QLocale::Czech) {
+    fileTypeTexts_ = std::make_unique<TCzechFileTypeTexts>();
+    QCoreApplication::installTranslator(fileTypeTexts_.get());
   }
   RegisterDesignFonts();
 }

@@ -28,7 +28,8 @@ class TApplication {
   TApplication(const TApplication&) = delete;
   TApplication& operator=(const TApplication&) = delete;
 
-  // Qt's own texts in the user's language, and the fonts the designs ask for by name.
+  // Qt's own texts in the user's language (in Czech also the file dialog's kinds of entry,
+  // which Qt's translation lacks), and the fonts the designs ask for by name.
   void Initialize();
 
   // Creates a form owned by the application; the first one created is the main form.
@@ -59,6 +60,7 @@ class TApplication {
   TShowCommand showCommand_;
   TMessageRule messageRule_;
   std::unique_ptr<QTranslator> qtTranslator_;
+  std::unique_ptr<QTranslator> fileTypeTexts_;
   std::vector<std::unique_ptr<TForm>> forms_;
   TForm* mainForm_ = nullptr;
 };

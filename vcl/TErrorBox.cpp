@@ -3,6 +3,8 @@
 
 #include <utility>
 
+#include "vcl/DialogFrame.h"
+
 namespace vcl {
 
 TErrorBox::TAnswer TErrorBox::nextAnswer_;
@@ -13,6 +15,7 @@ std::unique_ptr<QMessageBox> TErrorBox::Create(QWidget* parent, const QString& c
       std::make_unique<QMessageBox>(QMessageBox::Critical, caption, text, QMessageBox::Ok, parent);
   box->setTextFormat(Qt::PlainText);
   box->setWindowModality(Qt::ApplicationModal);
+  box->setWindowFlags(DialogFrameFlags());
   return box;
 }
 

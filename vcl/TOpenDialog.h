@@ -32,13 +32,16 @@ class TOpenDialog : public QObject {
   QString Title;
   // Pairs of "description|patterns", patterns separated by ";", e.g. "Drawings|*.DWG|All|*.*".
   QString Filter;
-  QString DefaultExt;  // added to a confirmed name without extension when that file exists
+  // Added to a typed name without extension when that file exists, in any case of the
+  // extension where the designed case does not exist.
+  QString DefaultExt;
   unsigned Options = 0;
   QString FileName;     // the full path of the file last confirmed; the dialog opens on it
   int FilterIndex = 1;  // 1-based entry of Filter; the one last confirmed
 
   // Runs the dialog modally over the active window. True when the user confirmed a file; then
-  // FileName and FilterIndex hold the choice.
+  // FileName and FilterIndex hold the choice. With ofFileMustExist it is an existing file,
+  // whichever way the user confirmed. Nothing of it is kept beyond this object.
   bool Execute();
 
   // The dialog Execute shows, configured from the properties above.

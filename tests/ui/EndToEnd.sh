@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The real vbatest under Xvfb, driven with xdotool as a user would: type a path (also a Czech
-# one), press "test", read the verdict from the window's pixels, meet the error box, close.
+# one), press "test", read the verdict from the window's pixels, meet the error box, pick files
+# in the file dialog by typing their names, close. The program runs in a private home, which
+# it must leave without settings.
 # Usage: EndToEnd.sh PATH-TO-VBATEST
 set -euo pipefail
 vbatest=$(realpath "$1")
@@ -8,6 +10,8 @@ vbatest=$(realpath "$1")
 source "$(dirname "$0")/XvfbSession.sh"
 StartSession
 
+export HOME=$SESSION_DIR/home XDG_CONFIG_HOME=$SESSION_DIR/home/.config
+mkdir -p "$XDG_CONFIG_HOME"
 work=$SESSION_DIR/work
 mkdir -p "$work/výkresy ř"
 # The marker after a few bytes; the other file holds none.
@@ -50,6 +54,29 @@ ExpectVerdict() {
   Fail "expected verdict $expected, found $red red and $green green pixels"
 }
 
+# True when window $1 asks the window manager for no minimise and no maximise box: its Motif
+# hints list the functions and decorations it has, and neither box is among them.
+HasNoMinimiseOrMaximiseBox() {
+  local hints flags functions decorations
+  hints=$(xprop -id "$1" _MOTIF_WM_HINTS | sed -n 's/.*= //p' | tr -d ' ')
+  IFS=, read -r flags functions decorations _ <<<"$hints"
+  ((flags & 1 && flags & 2)) || return 1
+  ((!(functions & 0x1) && !(functions & 0x18))) || return 1  # MINIMIZE 0x8, MAXIMIZE 0x10
+  ((!(decorations & 0x1) && !(decorations & 0x60)))          # MINIMIZE 0x20, MAXIMIZE 0x40
+}
+
+BrowseButton=(357 22)
+DialogTitle="^v.*r souboru$"
+
+# The height in rows of the dark text in the rectangle $2 ("WxH+X+Y") of window $1.
+InkRows() {
+  import -window "$1" -crop "$2" +repage png:- 2>/dev/null |
+    convert png:- -colorspace gray -threshold 40% -depth 8 txt:- | awk -F'[,:]' '/#000000/ {
+      if (first == "" || $2 < first) first = $2
+      if ($2 > last) last = $2
+    } END { print (first == "" ? 0 : last - first + 1) }'
+}
+
 TestPath() {
   ClickAt "$window" "${PathField[@]}"
   xdotool key ctrl+a BackSpace
@@ -72,13 +99,36 @@ ExpectVerdict green
 
 step="missing file: error box titled after the program file"
 TestPath "chybí.dwg"
-WaitForWindow "^vbatest$" --onlyvisible >/dev/null || Fail "no error box"
+box=$(WaitForWindow "^vbatest$" --onlyvisible) || Fail "no error box"
+HasNoMinimiseOrMaximiseBox "$box" || Fail "error box hints: $(xprop -id "$box" _MOTIF_WM_HINTS)"
 xdotool key --clearmodifiers Return
 WaitForNoWindow "^vbatest$" || Fail "the error box did not close on Enter"
 
 step="the window goes on after the error box"
 TestPath "makra.dwg"
 ExpectVerdict red
+
+# The dialog opens in the working folder with the focus in its name field. There is no
+# "makra.DWG": the name with the default extension in another case is the file meant.
+step="file dialog: a name typed and Enter give the existing drawing"
+ClickAt "$window" "${BrowseButton[@]}"
+dialog=$(WaitForWindow "$DialogTitle" --onlyvisible) || Fail "no file dialog"
+HasNoMinimiseOrMaximiseBox "$dialog" || Fail "dialog hints: $(xprop -id "$dialog" _MOTIF_WM_HINTS)"
+TypeText "makra"
+xdotool key Return
+WaitForNoWindow "$DialogTitle" || Fail "the dialog stayed open"
+ClickAt "$window" "${TestButton[@]}"
+ExpectVerdict red
+
+step="file dialog: a full path typed and keypad Enter"
+ClickAt "$window" "${BrowseButton[@]}"
+WaitForWindow "$DialogTitle" --onlyvisible >/dev/null || Fail "no file dialog"
+xdotool key ctrl+a
+TypeText "$work/výkresy ř/čistý výkres"
+xdotool key KP_Enter
+WaitForNoWindow "$DialogTitle" || Fail "the dialog stayed open"
+ClickAt "$window" "${TestButton[@]}"
+ExpectVerdict green
 
 step="zavřít ends the program with status 0"
 ClickAt "$window" "${CloseButton[@]}"
@@ -110,4 +160,21 @@ window=$(WaitForWindow "VBA maker v DWG souboru$" --onlyvisible) || Fail "no mai
 geometry=$(xdotool getwindowgeometry "$window" | tr -s ' \n' ' ')
 [[ $geometry == *"Position: 30,40"*"Geometry: 450x150"* ]] || Fail "placed at $geometry"
 
-echo "end-to-end: 9 passed, 0 failed"
+# On a screen scaled by 1.5 every position and text is 1.5 times the design's. The caption
+# "jméno souboru:" (character height 11; "é" and "j" span it: 11 rows at 96 DPI) must be drawn
+# that much higher (about 16 rows), not in a bitmap face that stays 11 rows high.
+step="on a screen scaled by 1.5 the texts scale with the window"
+StopApp
+StartApp env QT_SCALE_FACTOR=1.5 "$vbatest"
+window=$(WaitForWindow "VBA maker v DWG souboru$" --onlyvisible) || Fail "no main window"
+sleep 0.5
+rows=$(InkRows "$window" "108x19+12+24")
+((rows >= 14 && rows <= 20)) || Fail "the caption is $rows pixels high at scale 1.5"
+StopApp
+
+step="no settings written"
+StopApp
+written=$(find "$HOME" -name '*.conf')
+[[ -z $written ]] || Fail "settings written: $written"
+
+echo "end-to-end: 13 passed, 0 failed"

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFontInfo>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QScrollArea>
@@ -16,6 +17,7 @@
 #include <optional>
 
 #include "scan/Marker.h"
+#include "tests/vcl/VclTestMain.h"
 #include "ui/Shell.h"
 #include "ui/TForm1.h"
 #include "vcl/TErrorBox.h"
@@ -205,6 +207,49 @@ class Form1Test : public QObject {
     QCOMPARE(QApplication::focusWidget(), edit_);
   }
 
+  // The classic look, measured in the drawn pixels: the group's caption sits on its frame's top
+  // line, and the verdict fills its rectangle with exactly the colour of the group's inside.
+  void GroupCaptionOnItsFrameAndVerdictInTheGroupsColour() {
+    TestPath(macros_);
+    auto* group = Find<QWidget>("GroupBox1");
+    const QImage client = form_->ClientArea()->grab().toImage();
+    const QColor face = QGuiApplication::palette().color(QPalette::Button);
+    const auto differs = [&](int x, int y, int by) {
+      const QColor pixel = client.pixelColor(x, y);
+      return std::abs(pixel.red() - face.red()) + std::abs(pixel.green() - face.green()) +
+                 std::abs(pixel.blue() - face.blue()) >
+             by;
+    };
+    // The frame's top line, seen right of the caption: the group's first drawn row there.
+    const int frameX = group->geometry().right() - 20;
+    int frameTop = -1;
+    for (int y = group->y(); y < group->geometry().bottom() && frameTop < 0; ++y) {
+      frameTop = differs(frameX, y, 0) ? y : -1;
+    }
+    // The caption's ink: the dark pixels of its first letters.
+    int inkTop = -1;
+    int inkBottom = -1;
+    for (int y = group->y(); y < group->y() + 20; ++y) {
+      for (int x = group->x() + 8; x < group->x() + 40; ++x) {
+        if (differs(x, y, 300)) {
+          inkTop = inkTop < 0 ? y : inkTop;
+          inkBottom = y;
+        }
+      }
+    }
+    QVERIFY2(inkTop >= 0 && inkTop < frameTop && frameTop < inkBottom,
+             qPrintable(QStringLiteral("frame at %1, caption from %2 to %3")
+                            .arg(frameTop)
+                            .arg(inkTop)
+                            .arg(inkBottom)));
+
+    const QPoint label = macrosLabel_->mapTo(form_->ClientArea(), QPoint(0, 0));
+    const QColor labelFill = client.pixelColor(label);  // a corner, where no letter reaches
+    const QColor groupInside = client.pixelColor(group->x() + 12, label.y() + 4);
+    QCOMPARE(labelFill, groupInside);
+    QCOMPARE(groupInside, face);
+  }
+
   // Smaller than the controls need, the window scrolls; its controls do not move.
   void ShrinkingScrollsInsteadOfMovingControls() {
     form_->resize(200, 80);
@@ -368,6 +413,43 @@ class Form1Test : public QObject {
     QCOMPARE(QApplication::focusWidget(), Find<QWidget>("Button1"));
   }
 
+  // The way a user went: "procházet", the path typed without its extension into the dialog's
+  // name field, where the focus is, and Enter. The existing drawing lands in the path field.
+  void BrowseByTypingANameAndEnter() {
+    const QString typed = noMacros_.chopped(4);  // "bez maker" without ".DWG"
+    bool typedInNameField = false;
+    // The user acts once the dialog is up and active; should it not come up so within 5 s,
+    // whatever is modal is closed and the test fails instead of hanging.
+    modalWatchdog_.stop();
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    connect(&deadline, &QTimer::timeout, this, [] {
+      for (int box = 0; box < 3 && QApplication::activeModalWidget() != nullptr; ++box) {
+        QApplication::activeModalWidget()->close();
+      }
+    });
+    deadline.start(5000);
+    QTimer user;
+    user.setInterval(10);
+    connect(&user, &QTimer::timeout, this, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr || !dialog->isActiveWindow()) {
+        return;
+      }
+      user.stop();
+      QWidget* field = QApplication::focusWidget();
+      typedInNameField = field != nullptr && field->objectName() == "fileNameEdit";
+      QTest::keyClicks(field, typed);
+      QTest::keyClick(field, Qt::Key_Return);
+    });
+    user.start();
+    QTest::mouseClick(Find<QWidget>("Button1"), Qt::LeftButton);
+    QVERIFY(typedInNameField);
+    QCOMPARE(edit_->text(), noMacros_);
+    ClickTest();
+    QVERIFY(noMacrosLabel_->isVisible());
+  }
+
   void BrowseCancelledKeepsThePathButHidesTheVerdict() {
     TestPath(macros_);
     vcl::TOpenDialog::SetNextAnswer([](QFileDialog&) { return std::nullopt; });
@@ -480,11 +562,7 @@ class Form1Test : public QObject {
   QLabel* macrosLabel_ = nullptr;
 };
 
-int main(int argc, char* argv[]) {
-  vcl::TApplication application(argc, argv);
-  ConfigureApplication(application);
-  Form1Test test;
-  return QTest::qExec(&test, argc, argv);
-}
+// The application object set up as the program sets it up.
+VCL_TEST_MAIN_SET_UP(Form1Test, ConfigureApplication)
 
 #include "Form1Test.moc"

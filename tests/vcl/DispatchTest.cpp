@@ -21,10 +21,12 @@ struct SeenBox {
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   QStringList buttons;
   Qt::WindowModality modality = Qt::NonModal;
+  Qt::WindowFlags flags;
 };
 
 SeenBox Describe(const QMessageBox& box) {
-  SeenBox seen{box.windowTitle(), box.text(), box.icon(), {}, box.windowModality()};
+  SeenBox seen{box.windowTitle(),    box.text(),       box.icon(), {},
+               box.windowModality(), box.windowFlags()};
   for (QAbstractButton* button : box.buttons()) {
     seen.buttons << button->text();
   }
@@ -81,6 +83,10 @@ class DispatchTest : public QObject {
     QCOMPARE(seen->icon, QMessageBox::Critical);
     QCOMPARE(seen->buttons.size(), 1);
     QCOMPARE(seen->modality, Qt::ApplicationModal);
+    // The frame as the flags ask the window manager for it: no minimise or maximise box.
+    QVERIFY(seen->flags.testFlag(Qt::CustomizeWindowHint));
+    QVERIFY(!seen->flags.testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!seen->flags.testFlag(Qt::WindowMaximizeButtonHint));
 
     // The event is over: the next click runs the handler again.
     vcl::TErrorBox::SetNextAnswer([](QMessageBox&) { return QMessageBox::Ok; });
