@@ -6,10 +6,10 @@
 
 namespace {
 
-constexpr std::size_t JobsWaitingPerWorker = 64;
+constexpr std::size_t JobsWaitingPerWorker = 256;
 constexpr std::size_t SmallestWindow = 256;
-constexpr std::size_t SubmitBatch = 32;
-constexpr std::uint64_t ClaimedAtOnce = 16;
+constexpr std::size_t SubmitBatch = 256;
+constexpr std::uint64_t ClaimedAtOnce = 64;
 // The delivery is woken for this many results at a time, or when a result has waited this long.
 constexpr std::size_t DeliveryBatch = 64;
 constexpr auto DeliveryDelay = std::chrono::milliseconds(20);

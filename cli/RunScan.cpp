@@ -1,6 +1,5 @@
 #include "cli/RunScan.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "cli/FileSelection.h"
@@ -11,6 +10,7 @@
 #include "cli/TreeWalker.h"
 #include "scan/EInOutError.h"
 #include "scan/ScanDrawing.h"
+#include "scan/os/Folder.h"
 
 namespace {
 
@@ -53,8 +53,7 @@ class JobSource {
     ScanJob job;
     if (path == "-") {
       job.kind = JobKind::ScanStandardInput;
-    } else if (struct stat status{};
-               ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+    } else if (os::IsFolder(path)) {
       return walker_.Walk(path, consume_);
     }
     job.result.path = std::move(path);
@@ -74,6 +73,8 @@ int RunScan(const ScanOptions& options) {
   OutputStream errors(STDERR_FILENO, 0);
   ReadMeter meter;
   Reporter reporter(options, output, errors, meter);
+  // A walk holds a folder open for each job of its files that waits, and one for each level.
+  os::AllowManyOpenHandles();
   {
     // One job means one thread reading; with more, a large file may be read in stripes.
     const unsigned stripes = options.jobs == 1 ? 1 : MarkerScanner::DefaultStripes();
