@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "scan/os/ByteSource.h"
+#include "scan/os/SystemCodes.h"
+
+const std::size_t PathLimit = os::PathLimit;
 
 namespace {
 
@@ -13,27 +16,52 @@ constexpr std::size_t ListBlockSize = 64 * 1024;
 }  // namespace
 
 bool ForEachListedPath(const std::string& listPath, char separator,
-                       const std::function<bool(std::string&&)>& each) {
+                       const std::function<bool(std::string&&)>& each,
+                       const std::function<bool(std::string&&, const EInOutError&)>& refuse) {
   // Read through the engine's own file layer: the same opening, sharing and codes on every
   // platform, and a list from a pipe or standard input hands on each entry as it comes.
   const std::unique_ptr<os::ByteSource> list =
       listPath == "-" ? os::StandardInput() : os::OpenReadOnly(listPath);
   std::vector<unsigned char> block(ListBlockSize);
   std::string entry;
+  bool tooLong = false;  // the entry passed the limit and was refused; the rest is dropped
+  // Ends the entry that `entry` holds (at a separator or at the end of the list).
+  const auto endEntry = [&] {
+    bool goOn = true;
+    // A NUL in a line would cut the path short: the file opened would not be the one listed.
+    if (entry.find('\0') != std::string::npos) {
+      goOn = refuse(std::move(entry), EInOutError(os::NulInPathCode()));
+    } else if (!entry.empty()) {
+      goOn = each(std::move(entry));
+    }
+    entry.clear();
+    tooLong = false;
+    return goOn;
+  };
   for (std::uint64_t offset = 0;;) {
     const std::size_t got = list->ReadAt(offset, block);
     if (got == 0) {
-      break;
+      return endEntry();
     }
     offset += got;
     for (std::size_t index = 0; index < got; ++index) {
       const char byte = static_cast<char>(block[index]);
-      if (byte != separator) {
-        entry += byte;
-      } else if (!entry.empty() && !each(std::exchange(entry, std::string{}))) {
-        return false;
+      if (byte == separator) {
+        if (!endEntry()) {
+          return false;
+        }
+        continue;
+      }
+      if (tooLong) {
+        continue;
+      }
+      entry += byte;
+      if (entry.size() == PathLimit) {
+        tooLong = true;
+        if (!refuse(std::exchange(entry, std::string{}), EInOutError(os::PathTooLongCode()))) {
+          return false;
+        }
       }
     }
   }
-  return entry.empty() || each(std::move(entry));
 }

@@ -2,12 +2,14 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "cli/FileResult.h"
 #include "scan/os/Folder.h"
 
 class MarkerScanner;
+class ReadMeter;
 
 enum class JobKind {
   ScanPath,           // hand result.path to the engine
@@ -26,5 +28,6 @@ struct ScanJob {
   os::Links links = os::Links::NotFollowed;
 };
 
-// Carries out a job with the given scanner; a failure of the scan becomes an error result.
-FileResult RunJob(ScanJob job, MarkerScanner& scanner);
+// Carries out a job with the given scanner, its reads counted by `meter`; a failure of the scan
+// becomes an error result. Returns none for a scan that the meter stopped.
+std::optional<FileResult> RunJob(ScanJob job, MarkerScanner& scanner, ReadMeter& meter);

@@ -5,7 +5,9 @@
 
 #include <array>
 #include <cerrno>
+#include <climits>
 
+#include "SystemCodes.h"
 #include "scan/EInOutError.h"
 
 namespace os {
@@ -80,5 +82,17 @@ int EntryErrorCode(int errorNumber) {
 }
 
 int ReadErrorCode(int errorNumber) { return MappedCode(errorNumber); }
+
+// The kernel refuses a path whose length with its closing NUL passes PATH_MAX.
+const std::size_t PathLimit = PATH_MAX;
+
+int PathTooLongCode() { return MappedCode(ENAMETOOLONG); }
+
+int NulInPathCode() { return MappedCode(EINVAL); }
+
+int CancelledCode() { return MappedCode(ECANCELED); }
+
+// A backslash is a character of a name like any other.
+const bool BackslashSeparatesNames = false;
 
 }  // namespace os
