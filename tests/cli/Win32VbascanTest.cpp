@@ -19,6 +19,7 @@ TEST_F(Win32VbascanTest, ReportsEachPathAsGivenWithItsVerdictOrWin32Failure) {
   Write("macros.dwg", BytesWithMarker(100, 100));
   Write("clean.dwg", CleanBytes(300));
   Write("sub/deeper/macros.dwg", BytesWithMarker(5, 5));
+  Write("new/tree/x.dwg", BytesWithMarker(5, 5));  // "\\n" and "\\t" are no escapes here
   Write("výkres – přízemí.dwg", BytesWithMarker(10, 10));
   Write("read-only.dwg", BytesWithMarker(1, 1));
   ::SetFileAttributesW(PathOf("read-only.dwg").c_str(), FILE_ATTRIBUTE_READONLY);
@@ -36,6 +37,7 @@ TEST_F(Win32VbascanTest, ReportsEachPathAsGivenWithItsVerdictOrWin32Failure) {
   } rows[] = {
       {"forward slashes", "sub/deeper/macros.dwg", "sub/deeper/macros.dwg: macros\n", "", 1},
       {"back slashes", "sub\\deeper\\macros.dwg", "sub\\deeper\\macros.dwg: macros\n", "", 1},
+      {"back slashes before n and t", "new\\tree\\x.dwg", "new\\tree\\x.dwg: macros\n", "", 1},
       {"both, and a dot folder", "./sub\\deeper/macros.dwg",
        "./sub\\deeper/macros.dwg: macros\n", "", 1},
       {"a Czech name", "výkres – přízemí.dwg", "výkres – přízemí.dwg: macros\n", "", 1},
@@ -95,6 +97,14 @@ TEST_F(Win32VbascanTest, ListModesAndStandardInputWorkAsOnEveryPlatform) {
   const ProcessResult list = Run({"-l", "-0", "a.dwg", "b.dwg"});
   EXPECT_EQ(list.output, std::string("a.dwg\0", 6)) << list.Describe();
   EXPECT_EQ(list.exitStatus, 1) << list.Describe();
+
+  const ProcessResult both = Run({"--no-summary", "a.dwg", "missing.dwg"});
+  EXPECT_EQ(both.exitStatus, 3) << both.Describe();
+  const ProcessResult usage = Run({"--frobnicate", "a.dwg"});
+  EXPECT_EQ(usage.exitStatus, 64) << usage.Describe();
+  // Options keep their POSIX form: "/l" is a path, not an option in the style of Windows.
+  const ProcessResult slash = Run({"/l"});
+  EXPECT_EQ(slash.errors, "vbascan: /l: File not found.\n") << slash.Describe();
 
   ProcessRequest input;
   input.standardInput = "AC1032" + MarkerBytes();
