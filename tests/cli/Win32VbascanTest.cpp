@@ -19,7 +19,7 @@ TEST_F(Win32VbascanTest, ReportsEachPathAsGivenWithItsVerdictOrWin32Failure) {
   Write("macros.dwg", BytesWithMarker(100, 100));
   Write("clean.dwg", CleanBytes(300));
   Write("sub/deeper/macros.dwg", BytesWithMarker(5, 5));
-  Write("new/tree/x.dwg", BytesWithMarker(5, 5));  // "\\n" and "\\t" are no escapes here
+  Write("new/tree/x.dwg", BytesWithMarker(5, 5));  // a backslash before n and t: no escape
   Write("výkres – přízemí.dwg", BytesWithMarker(10, 10));
   Write("read-only.dwg", BytesWithMarker(1, 1));
   ::SetFileAttributesW(PathOf("read-only.dwg").c_str(), FILE_ATTRIBUTE_READONLY);
