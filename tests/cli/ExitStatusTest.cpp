@@ -16,7 +16,7 @@ class ExitStatusTest : public VbascanTest {
     Write("clean.dwg", CleanBytes(4000));
     Write("macros.dwg", BytesWithMarker(100, 100));
     Write("tree/drawing.dwg", CleanBytes(500));
-    MakeFifo("tree/pipe");  // skipped inside a walk, and not a .dwg
+    MakeSkippedEntry("tree/pipe");  // skipped inside a walk, and not a .dwg
   }
 };
 
