@@ -3,8 +3,10 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <memory>
 #include <sstream>
+#include <string_view>
 #include <thread>
 
 #include "cli/UsageError.h"
@@ -34,7 +36,20 @@ Folders and links:
   folder tree is reported as a loop. Pipes, sockets and devices met inside a folder are
   reported as skipped, with the reason, and never opened. --ext and --glob choose among the
   files met inside folders; a path named on the command line or in --files-from is always
-  scanned. A PATH of "-" scans the bytes of standard input.
+  scanned. In a --glob PATTERN, "*", "?" and "[...]" match within one name, as in the shell;
+  "**" standing alone between slashes matches any number of folders ("**/x.dwg",
+  "a/**/x.dwg", "a/**"). A PATH of "-" scans the bytes of standard input. In --files-from an
+  entry of 4096 bytes or more (the system refuses a path that long) or a line with a NUL byte
+  is an error for that entry, and the list goes on.
+
+Names in the output:
+  In the line modes (PATH: verdict, -l, --files-without-macros without -0) and in the
+  messages on standard error, control characters are printed escaped, so that no name can
+  forge a line or drive the terminal: newline, carriage return and tab as \n, \r, \t; other
+  bytes 00 to 1F and 7F as \xhh (ESC as \x1b); a C1 control (U+0080 to U+009F) as its two
+  UTF-8 bytes, \xc2\xhh. A backslash is doubled only where it comes before n, r, t, x or
+  another backslash in the printed text, so that every line reads back as one name; any
+  other name is printed byte for byte. -0 and --json give the exact bytes.
 
 JSON Lines (--json):
   One object per file: {"type":"file", "path", "verdict" ("macros", "clean", "error" or
@@ -42,8 +57,9 @@ JSON Lines (--json):
   "error_code", "error_message", "reason" (why a file was skipped)}, with null where a
   field does not apply; then one {"type":"summary"} object with the counts, the bytes read,
   the elapsed seconds and the exit status. A path that is not valid UTF-8 is kept
-  lossless: "path" shows it with each invalid byte replaced by U+FFFD, and "path_base64"
-  holds its exact bytes in standard base64 (the field is absent for valid UTF-8 paths).
+  lossless: "path" shows it with U+FFFD for each ill-formed sequence (a cut multi-byte
+  character is one, as Unicode recommends and common decoders do), and "path_base64" holds
+  its exact bytes in standard base64 (the field is absent for valid UTF-8 paths).
 
 Exit status:
   0   every file was scanned and none holds the marker
@@ -108,6 +124,45 @@ std::vector<std::string> NormalisedExtensions(const std::vector<std::string>& gi
 
 unsigned DefaultJobs() { return std::max(1U, std::thread::hardware_concurrency()); }
 
+constexpr unsigned MostJobs = 1024;
+
+// The number of jobs in decimal digits only: "0x10" or "010" read as other bases would surprise.
+unsigned ParsedJobs(const std::string& text) {
+  unsigned jobs = 0;
+  const char* const end = text.data() + text.size();
+  const auto [stop, failure] = std::from_chars(text.data(), end, jobs);
+  const bool digitsOnly =
+      !text.empty() &&
+      std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
+  if (!digitsOnly || failure != std::errc{} || stop != end || jobs < 1 || jobs > MostJobs) {
+    throw UsageError("--jobs: " + text + " is not a whole number from 1 to " +
+                     std::to_string(MostJobs));
+  }
+  return jobs;
+}
+
+// "--ext=" with nothing after the "=" would take the next argument as its value; no option of
+// ours takes an empty value, so such an argument is refused before the parse.
+void RefuseEmptyValues(int argc, char** argv) {
+  for (int index = 1; index < argc; ++index) {
+    const std::string_view argument{argv[index]};
+    if (argument == "--") {
+      return;
+    }
+    if (argument.size() > 3 && argument.substr(0, 2) == "--" && argument.back() == '=') {
+      throw UsageError(std::string{argument.substr(0, argument.size() - 1)} + ": an empty value");
+    }
+  }
+}
+
+void CheckGlobs(const std::vector<std::string>& globs) {
+  for (const std::string& glob : globs) {
+    if (glob.empty() || glob == "!") {
+      throw UsageError("--glob: an empty pattern");
+    }
+  }
+}
+
 void CheckStandardInputUse(const ScanOptions& options) {
   const auto readsOfStandardInput = std::count(options.paths.begin(), options.paths.end(), "-") +
                                     (options.filesFrom == "-" ? 1 : 0);
@@ -120,7 +175,7 @@ void CheckStandardInputUse(const ScanOptions& options) {
 
 std::optional<ScanOptions> ParseCommandLine(int argc, char** argv) {
   ScanOptions options;
-  options.jobs = DefaultJobs();
+  std::string jobs;
   std::vector<std::string> extensions;
   std::string filesFrom;
   bool filesWithMacros = false;
@@ -146,9 +201,9 @@ std::optional<ScanOptions> ParseCommandLine(int argc, char** argv) {
       ->allow_extra_args(false)
       ->option_text("LIST");
   app.add_option("-g,--glob", options.globs,
-                 "Inside folders, scan only files whose name matches PATTERN (shell wildcards; "
-                 "a PATTERN with \"/\" matches the path below the folder named; \"!PATTERN\" "
-                 "leaves matching files and folders out); repeatable")
+                 "Inside folders, scan only files whose name matches PATTERN (shell wildcards, "
+                 "\"**\" for any depth; a PATTERN with \"/\" matches the path below the folder "
+                 "named; \"!PATTERN\" leaves matching files and folders out); repeatable")
       ->allow_extra_args(false)
       ->option_text("PATTERN");
   CLI::Option* filesFromOption =
@@ -159,11 +214,11 @@ std::optional<ScanOptions> ParseCommandLine(int argc, char** argv) {
   app.add_flag("--null-data", options.nullSeparatedList,
                "With --files-from: the paths are separated by NUL bytes, not lines")
       ->needs(filesFromOption);
-  app.add_option("-j,--jobs", options.jobs,
-                 "Scan N files at a time (default: the number of processors); with N above 1 a "
-                 "large file may also be read by several threads")
-      ->check(CLI::Range(1U, 1024U))
-      ->option_text("N");
+  CLI::Option* jobsOption =
+      app.add_option("-j,--jobs", jobs,
+                     "Scan N files at a time, N from 1 to 1024 in decimal (default: the number of "
+                     "processors); with N above 1 a large file may also be read by several threads")
+          ->option_text("N");
   CLI::Option* withOption = app.add_flag("-l,--files-with-macros", filesWithMacros,
                                          "Print only the paths of files with macros");
   CLI::Option* withoutOption = app.add_flag("--files-without-macros", filesWithoutMacros,
@@ -175,8 +230,8 @@ std::optional<ScanOptions> ParseCommandLine(int argc, char** argv) {
       "--json", json, "Print JSON Lines (see below) instead of lines; failures are in them too");
   CLI::Option* quietOption =
       app.add_flag("-q,--quiet", quiet,
-                   "Print nothing, not even failures; stop at the first file with macros (the exit "
-                   "status tells)");
+                   "Print nothing, not even failures; stop at the first file with macros, scans "
+                   "still running included (the exit status tells)");
   app.add_flag("--no-summary", noSummary,
                "Leave out the summary line that follows a run of more than one file");
   withOption->excludes(withoutOption)->excludes(jsonOption)->excludes(quietOption);
@@ -184,6 +239,7 @@ std::optional<ScanOptions> ParseCommandLine(int argc, char** argv) {
   jsonOption->excludes(quietOption)->excludes(nulOption);
   quietOption->excludes(nulOption);
 
+  RefuseEmptyValues(argc, argv);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& request) {
@@ -206,6 +262,8 @@ std::optional<ScanOptions> ParseCommandLine(int argc, char** argv) {
     throw UsageError("-0 goes with -l or --files-without-macros");
   }
   CheckStandardInputUse(options);
+  CheckGlobs(options.globs);
+  options.jobs = jobsOption->empty() ? DefaultJobs() : ParsedJobs(jobs);
   options.extensions = NormalisedExtensions(extensions);
   options.summary = !noSummary;
   if (filesWithMacros) {

@@ -38,9 +38,47 @@ bool FileSelection::EntersFolder(std::string_view name, std::string_view relativ
                       [&](const Pattern& pattern) { return Matches(pattern, name, relativePath); });
 }
 
+namespace {
+
+// Whether the path `subject` matches `pattern`, both split at "/": "*", "?" and "[...]" match
+// within one name, as in the shell, and a "**" that stands alone between slashes matches any
+// number of names, none included.
+bool PathMatches(std::string_view pattern, std::string_view subject) {
+  const auto firstName = [](std::string_view path) { return path.substr(0, path.find('/')); };
+  const auto rest = [](std::string_view path) {
+    const std::size_t slash = path.find('/');
+    return slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+  };
+  const bool lastPatternName = pattern.find('/') == std::string_view::npos;
+  const std::string_view patternName = firstName(pattern);
+  if (patternName == "**") {
+    // "**" takes no name, or one more name and stays.
+    if (lastPatternName) {
+      return true;
+    }
+    if (PathMatches(rest(pattern), subject)) {
+      return true;
+    }
+    return subject.find('/') != std::string_view::npos && PathMatches(pattern, rest(subject));
+  }
+  const bool lastSubjectName = subject.find('/') == std::string_view::npos;
+  if (!GlobMatches(patternName, firstName(subject))) {
+    return false;
+  }
+  if (lastPatternName || lastSubjectName) {
+    return lastPatternName && lastSubjectName;
+  }
+  return PathMatches(rest(pattern), rest(subject));
+}
+
+}  // namespace
+
 bool FileSelection::Matches(const Pattern& pattern, std::string_view name,
                             std::string_view relativePath) {
-  return GlobMatches(pattern.text, pattern.matchesPath ? relativePath : name);
+  if (pattern.matchesPath) {
+    return PathMatches(pattern.text, relativePath);
+  }
+  return GlobMatches(pattern.text, name);
 }
 
 bool FileSelection::HasExtension(std::string_view name) const {

@@ -1,59 +1,67 @@
 #include "cli/ListedPaths.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
+#include <utility>
+#include <vector>
 
-#include "scan/EInOutError.h"
-#include "scan/os/PosixErrors.h"
+#include "scan/os/ByteSource.h"
+#include "scan/os/SystemCodes.h"
+
+const std::size_t PathLimit = os::PathLimit;
 
 namespace {
 
-struct FileCloser {
-  void operator()(std::FILE* file) const noexcept {
-    if (file != stdin) {
-      std::fclose(file);
-    }
-  }
-};
-
-// The buffer that getdelim() grows and reuses from one entry to the next.
-struct LineBuffer {
-  LineBuffer() = default;
-  LineBuffer(const LineBuffer&) = delete;
-  LineBuffer& operator=(const LineBuffer&) = delete;
-  ~LineBuffer() { std::free(data); }
-
-  char* data = nullptr;
-  std::size_t capacity = 0;
-};
+constexpr std::size_t ListBlockSize = 64 * 1024;
 
 }  // namespace
 
 bool ForEachListedPath(const std::string& listPath, char separator,
-                       const std::function<bool(std::string&&)>& each) {
-  const std::unique_ptr<std::FILE, FileCloser> list{
-      listPath == "-" ? stdin : std::fopen(listPath.c_str(), "re")};
-  if (!list) {
-    throw EInOutError(os::OpenErrorCode(errno, listPath));
-  }
-  LineBuffer line;
-  for (;;) {
-    errno = 0;
-    const ssize_t length = ::getdelim(&line.data, &line.capacity, separator, list.get());
-    if (length < 0) {
-      if (std::ferror(list.get()) != 0) {
-        throw EInOutError(os::ReadErrorCode(errno));
+                       const std::function<bool(std::string&&)>& each,
+                       const std::function<bool(std::string&&, const EInOutError&)>& refuse) {
+  // Read through the engine's own file layer: the same opening, sharing and codes on every
+  // platform, and a list from a pipe or standard input hands on each entry as it comes.
+  const std::unique_ptr<os::ByteSource> list =
+      listPath == "-" ? os::StandardInput() : os::OpenReadOnly(listPath);
+  std::vector<unsigned char> block(ListBlockSize);
+  std::string entry;
+  bool tooLong = false;  // the entry passed the limit and was refused; the rest is dropped
+  // Ends the entry that `entry` holds (at a separator or at the end of the list).
+  const auto endEntry = [&] {
+    bool goOn = true;
+    // A NUL in a line would cut the path short: the file opened would not be the one listed.
+    if (entry.find('\0') != std::string::npos) {
+      goOn = refuse(std::move(entry), EInOutError(os::NulInPathCode()));
+    } else if (!entry.empty()) {
+      goOn = each(std::move(entry));
+    }
+    entry.clear();
+    tooLong = false;
+    return goOn;
+  };
+  for (std::uint64_t offset = 0;;) {
+    const std::size_t got = list->ReadAt(offset, block);
+    if (got == 0) {
+      return endEntry();
+    }
+    offset += got;
+    for (std::size_t index = 0; index < got; ++index) {
+      const char byte = static_cast<char>(block[index]);
+      if (byte == separator) {
+        if (!endEntry()) {
+          return false;
+        }
+        continue;
       }
-      return true;
-    }
-    std::string path(line.data, static_cast<std::size_t>(length));
-    if (!path.empty() && path.back() == separator) {
-      path.pop_back();
-    }
-    if (!path.empty() && !each(std::move(path))) {
-      return false;
+      if (tooLong) {
+        continue;
+      }
+      entry += byte;
+      if (entry.size() == PathLimit) {
+        tooLong = true;
+        if (!refuse(std::exchange(entry, std::string{}), EInOutError(os::PathTooLongCode()))) {
+          return false;
+        }
+      }
     }
   }
 }

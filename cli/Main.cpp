@@ -6,22 +6,25 @@
 #include <iostream>
 
 #include "cli/CommandLine.h"
+#include "cli/EscapedText.h"
 #include "cli/RunScan.h"
 #include "cli/RunTotals.h"
+#include "cli/StandardDescriptors.h"
 #include "cli/UsageError.h"
 
 int VbascanMain(int argc, char** argv) {
   try {
+    OpenClosedStandardDescriptors();
     const std::optional<ScanOptions> options = ParseCommandLine(argc, argv);
     if (!options) {
       return 0;
     }
     return RunScan(*options);
   } catch (const UsageError& error) {
-    std::cerr << "vbascan: " << error.what() << "\n" << ShortUsage << "\n";
+    std::cerr << "vbascan: " << EscapedForLine(error.what()) << "\n" << ShortUsage << "\n";
     return UsageExitStatus;
   } catch (const std::exception& error) {
-    std::cerr << "vbascan: " << error.what() << "\n";
+    std::cerr << "vbascan: " << EscapedForLine(error.what()) << "\n";
     return FailureExitStatus;
   }
 }

@@ -1,16 +1,15 @@
 #include "cli/OrderedPipeline.h"
 
 #include <algorithm>
+#include <system_error>
 #include <utility>
-
-#include "scan/ScanDrawing.h"
 
 namespace {
 
-constexpr std::size_t JobsWaitingPerWorker = 64;
+constexpr std::size_t JobsWaitingPerWorker = 256;
 constexpr std::size_t SmallestWindow = 256;
-constexpr std::size_t SubmitBatch = 32;
-constexpr std::uint64_t ClaimedAtOnce = 16;
+constexpr std::size_t SubmitBatch = 256;
+constexpr std::uint64_t ClaimedAtOnce = 64;
 // The delivery is woken for this many results at a time, or when a result has waited this long.
 constexpr std::size_t DeliveryBatch = 64;
 constexpr auto DeliveryDelay = std::chrono::milliseconds(20);
@@ -18,15 +17,25 @@ constexpr auto TickInterval = std::chrono::milliseconds(100);
 
 }  // namespace
 
+OrderedPipeline::Scanners::Scanners(unsigned stripes)
+    : alone(MarkerScanner::DefaultBlockSize, 1),
+      striped(MarkerScanner::DefaultBlockSize, stripes) {}
+
 OrderedPipeline::OrderedPipeline(unsigned workers, unsigned stripes, ResultSink& sink,
-                                 bool stopAtFirstMacros)
+                                 ReadMeter& meter, bool stopAtFirstMacros)
     : sink_(sink),
+      meter_(meter),
       workerCount_(workers),
       stripes_(stripes),
       stopAtFirstMacros_(stopAtFirstMacros),
-      window_(std::max(SmallestWindow, workers * JobsWaitingPerWorker)) {
+      window_(std::max(SmallestWindow, workers * JobsWaitingPerWorker)),
+      submitterScanners_(stripes) {
   batch_.reserve(SubmitBatch);
-  delivery_ = std::thread([this] { RunDelivery(); });
+  try {
+    delivery_ = std::thread([this] { RunDelivery(); });
+  } catch (const std::system_error&) {
+    // No thread to be had: the submitting thread delivers the results itself.
+  }
 }
 
 OrderedPipeline::~OrderedPipeline() {
@@ -52,7 +61,13 @@ bool OrderedPipeline::Flush() {
   std::unique_lock lock(mutex_);
   std::size_t queued = 0;
   while (queued < batch_.size()) {
-    spaceFree_.wait(lock, [this] { return stopping_ || slots_.size() < window_; });
+    if (delivery_.joinable()) {
+      spaceFree_.wait(lock, [this] { return stopping_ || slots_.size() < window_; });
+    } else {
+      while (!stopping_ && slots_.size() >= window_) {
+        DeliverReady(lock, true);  // the results that would make room are ours to deliver
+      }
+    }
     if (stopping_) {
       batch_.clear();
       return false;
@@ -66,24 +81,44 @@ bool OrderedPipeline::Flush() {
     for (std::size_t woken = 0; woken < std::min(added, idleWorkers_); ++woken) {
       workQueued_.notify_one();
     }
-    for (std::size_t wanted = added - std::min(added, idleWorkers_);
-         wanted > 0 && workers_.size() < workerCount_; --wanted) {
-      workers_.emplace_back([this] { RunWorker(); });
+    StartWorkers(added - std::min(added, idleWorkers_));
+    if (workers_.empty()) {
+      RunQueuedHere(lock);
+    }
+    if (!delivery_.joinable()) {
+      DeliverReady(lock, false);
     }
   }
   batch_.clear();
   return !stopping_;
 }
 
+void OrderedPipeline::StartWorkers(std::size_t wanted) {
+  for (; wanted > 0 && workers_.size() < workerCount_; --wanted) {
+    try {
+      workers_.emplace_back([this] { RunWorker(); });
+    } catch (const std::system_error&) {
+      workerCount_ = workers_.size();  // the system gives no more: go on with those there are
+      return;
+    }
+  }
+}
+
 void OrderedPipeline::Finish() {
   Flush();
   {
-    const std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     inputEnded_ = true;
+    workQueued_.notify_all();
+    resultReady_.notify_all();
+    if (!delivery_.joinable()) {
+      while (!DeliverReady(lock, true)) {
+      }
+    }
   }
-  workQueued_.notify_all();
-  resultReady_.notify_all();
-  delivery_.join();
+  if (delivery_.joinable()) {
+    delivery_.join();
+  }
   for (std::thread& worker : workers_) {
     worker.join();
   }
@@ -97,8 +132,7 @@ void OrderedPipeline::RunWorker() {
   try {
     // A large file is read in stripes only while no other job waits: with work queued, the
     // other workers keep the disks and cores busy already.
-    MarkerScanner alone(MarkerScanner::DefaultBlockSize, 1);
-    MarkerScanner striped(MarkerScanner::DefaultBlockSize, stripes_);
+    Scanners scanners(stripes_);
     std::vector<ScanJob> jobs;
     std::vector<std::optional<FileResult>> results;  // none for a job left undone
     std::uint64_t firstClaimed = 0;
@@ -133,18 +167,44 @@ void OrderedPipeline::RunWorker() {
       }
       bool stopHere = false;
       for (std::size_t index = 0; index < jobs.size(); ++index) {
-        if (stopHere) {
-          results.emplace_back(std::nullopt);  // not started after macros were found
+        if (stopHere || meter_.StopRequested()) {
+          results.emplace_back(std::nullopt);  // not started once the run stops
           continue;
         }
         const bool lastOfAll = index + 1 == jobs.size() && !othersWaiting;
-        results.emplace_back(RunJob(std::move(jobs[index]), lastOfAll ? striped : alone));
-        stopHere = stopAtFirstMacros_ && results.back()->verdict == Verdict::Macros;
+        results.emplace_back(
+            RunJob(std::move(jobs[index]), lastOfAll ? scanners.striped : scanners.alone, meter_));
+        stopHere =
+            stopAtFirstMacros_ && results.back() && results.back()->verdict == Verdict::Macros;
       }
       jobs.clear();
     }
   } catch (...) {
     Stop(std::current_exception());
+  }
+}
+
+void OrderedPipeline::RunQueuedHere(std::unique_lock<std::mutex>& lock) {
+  while (!stopping_ && nextToClaim_ < firstSequence_ + slots_.size()) {
+    const std::uint64_t sequence = nextToClaim_++;
+    ScanJob job = std::move(slots_[sequence - firstSequence_].job);
+    MarkerScanner& scanner = nextToClaim_ == firstSequence_ + slots_.size()
+                                 ? submitterScanners_.striped
+                                 : submitterScanners_.alone;
+    std::vector<std::optional<FileResult>> results;
+    std::exception_ptr failure;
+    lock.unlock();
+    try {
+      results.emplace_back(RunJob(std::move(job), scanner, meter_));
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    lock.lock();
+    if (failure) {
+      StopLocked(failure);
+      return;
+    }
+    StoreResults(sequence, results);
   }
 }
 
@@ -160,6 +220,7 @@ void OrderedPipeline::StoreResults(std::uint64_t fromSequence,
   resultsWaiting_ += results.size();
   if (stopAtFirstMacros_ && macros) {
     stopping_ = true;
+    meter_.RequestStop();
     spaceFree_.notify_all();
     workQueued_.notify_all();
   }
@@ -181,46 +242,54 @@ bool OrderedPipeline::DeliveryWanted(std::uint64_t storedSequence, std::size_t s
 
 void OrderedPipeline::RunDelivery() {
   try {
-    std::vector<FileResult> ready;
-    for (;;) {
-      bool done = false;
-      {
-        std::unique_lock lock(mutex_);
-        if (slots_.empty() || !slots_.front().done) {
-          resultReady_.wait_for(lock, TickInterval, [this] {
-            return (!slots_.empty() && slots_.front().done) || DeliveryDone();
-          });
-        }
-        std::size_t taken = 0;
-        for (; !slots_.empty() && slots_.front().done; ++taken) {
-          if (slots_.front().result) {
-            ready.push_back(std::move(*slots_.front().result));
-          }
-          slots_.pop_front();
-          ++firstSequence_;
-        }
-        resultsWaiting_ -= taken;
-        if (taken > 0) {
-          lastDelivery_ = Clock::now();
-          spaceFree_.notify_all();
-        }
-        done = taken == 0 && DeliveryDone();
-      }
-      for (FileResult& result : ready) {
-        if (delivering_ && !sink_.Accept(std::move(result))) {
-          delivering_ = false;
-          Stop(nullptr);
-        }
-      }
-      sink_.Tick(ready.empty());
-      ready.clear();
-      if (done) {
-        return;
-      }
+    std::unique_lock lock(mutex_);
+    while (!DeliverReady(lock, true)) {
     }
   } catch (...) {
     Stop(std::current_exception());
   }
+}
+
+bool OrderedPipeline::DeliverReady(std::unique_lock<std::mutex>& lock, bool wait) {
+  if (wait && (slots_.empty() || !slots_.front().done)) {
+    resultReady_.wait_for(lock, TickInterval, [this] {
+      return (!slots_.empty() && slots_.front().done) || DeliveryDone();
+    });
+  }
+  std::size_t taken = 0;
+  for (; !slots_.empty() && slots_.front().done; ++taken) {
+    if (slots_.front().result) {
+      ready_.push_back(std::move(*slots_.front().result));
+    }
+    slots_.pop_front();
+    ++firstSequence_;
+  }
+  resultsWaiting_ -= taken;
+  if (taken > 0) {
+    lastDelivery_ = Clock::now();
+    spaceFree_.notify_all();
+  }
+  const bool done = taken == 0 && DeliveryDone();
+  lock.unlock();
+  std::exception_ptr failure;
+  try {
+    for (FileResult& result : ready_) {
+      if (delivering_ && !sink_.Accept(std::move(result))) {
+        delivering_ = false;
+      }
+    }
+    // Called without waiting, from the submitting thread, which may now wait long for the next
+    // path: the output buffered so far goes out.
+    sink_.Tick(ready_.empty() || !wait);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  ready_.clear();
+  lock.lock();
+  if (failure || !delivering_) {
+    StopLocked(failure);  // a failed sink, or no one reads the output any more
+  }
+  return done || failure != nullptr;
 }
 
 bool OrderedPipeline::DeliveryDone() const {
@@ -236,10 +305,15 @@ bool OrderedPipeline::DeliveryDone() const {
 
 void OrderedPipeline::Stop(const std::exception_ptr& failure) {
   const std::lock_guard lock(mutex_);
+  StopLocked(failure);
+}
+
+void OrderedPipeline::StopLocked(const std::exception_ptr& failure) {
   if (failure && !failure_) {
     failure_ = failure;
   }
   stopping_ = true;
+  meter_.RequestStop();
   spaceFree_.notify_all();
   workQueued_.notify_all();
   resultReady_.notify_all();

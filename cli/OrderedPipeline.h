@@ -1,7 +1,9 @@
 // Scans jobs on several threads at once and hands the results to a sink in the order the jobs
 // came in. At most a fixed number of jobs wait or run at a time, so memory stays bounded however
 // many files a run has. Jobs and results move in small batches, so that the threads seldom wait
-// for one another on small files.
+// for one another on small files. When the system refuses a thread, the run goes on with the
+// threads it has: with no worker, the submitting thread scans the jobs itself, and with no
+// delivery thread it also hands the results to the sink.
 #pragma once
 
 #include <chrono>
@@ -14,15 +16,20 @@
 #include <thread>
 #include <vector>
 
+#include "cli/MeteredSource.h"
 #include "cli/ResultSink.h"
 #include "cli/ScanJob.h"
+#include "scan/ScanDrawing.h"
 
 class OrderedPipeline {
  public:
   // `stripes`: how many threads a worker may use to read one large file while no other job
   // waits.
-  // `stopAtFirstMacros`: once a file with macros is found, no further job is started.
-  OrderedPipeline(unsigned workers, unsigned stripes, ResultSink& sink, bool stopAtFirstMacros);
+  // `meter` counts the bytes read, and stops the scans still running when the run stops.
+  // `stopAtFirstMacros`: once a file with macros is found, no further job is started and the
+  // scans still running are stopped.
+  OrderedPipeline(unsigned workers, unsigned stripes, ResultSink& sink, ReadMeter& meter,
+                  bool stopAtFirstMacros);
   OrderedPipeline(const OrderedPipeline&) = delete;
   OrderedPipeline& operator=(const OrderedPipeline&) = delete;
   ~OrderedPipeline();
@@ -45,8 +52,25 @@ class OrderedPipeline {
     bool done = false;
   };
 
+  // One scanner for a file among others, one that may stripe the last file of all.
+  struct Scanners {
+    explicit Scanners(unsigned stripes);
+    MarkerScanner alone;
+    MarkerScanner striped;
+  };
+
+  // Starts up to `wanted` more workers; once the system refuses one, no more are tried.
+  // Needs mutex_.
+  void StartWorkers(std::size_t wanted);
   void RunWorker();
+  // Scans, on the submitting thread, every job that no worker has taken. Needs `lock` on mutex_
+  // and releases it while scanning.
+  void RunQueuedHere(std::unique_lock<std::mutex>& lock);
   void RunDelivery();
+  // Hands the results ready in order to the sink, after waiting up to a tick for one if `wait`.
+  // Returns whether the delivery has nothing more to wait for. Needs `lock` on mutex_ and
+  // releases it while the sink works.
+  bool DeliverReady(std::unique_lock<std::mutex>& lock, bool wait);
   // Puts the results of jobs claimed together into their slots. Needs mutex_.
   void StoreResults(std::uint64_t fromSequence, std::vector<std::optional<FileResult>>& results);
   // Whether results just stored from `storedSequence` on should wake the delivery. Needs mutex_.
@@ -54,13 +78,17 @@ class OrderedPipeline {
   // Whether the delivery has nothing more to wait for. Needs mutex_.
   [[nodiscard]] bool DeliveryDone() const;
   void Stop(const std::exception_ptr& failure);
+  // Stop with mutex_ held.
+  void StopLocked(const std::exception_ptr& failure);
 
   ResultSink& sink_;
+  ReadMeter& meter_;
   std::uint64_t workerCount_;
   unsigned stripes_;
   bool stopAtFirstMacros_;
   std::size_t window_;
   std::vector<ScanJob> batch_;  // submitted but not yet queued; the submitting thread's own
+  Scanners submitterScanners_;  // for jobs the submitting thread scans itself
 
   std::mutex mutex_;
   std::condition_variable spaceFree_;    // Flush waits for room
@@ -76,8 +104,9 @@ class OrderedPipeline {
   bool stopping_ = false;    // start no further job; deliver what was started
   std::exception_ptr failure_;
 
-  bool delivering_ = true;  // the sink still takes results; the delivery thread's own
+  bool delivering_ = true;         // the sink still takes results; the delivering thread's own
+  std::vector<FileResult> ready_;  // results on their way to the sink; the delivering thread's own
   std::vector<std::thread> workers_;
-  std::thread delivery_;
+  std::thread delivery_;  // not joinable when the system refused it: the submitter delivers
   bool finished_ = false;
 };

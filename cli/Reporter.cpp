@@ -1,5 +1,6 @@
 #include "cli/Reporter.h"
 
+#include "cli/EscapedText.h"
 #include "cli/JsonRecords.h"
 #include "cli/RunText.h"
 #include "cli/StandardStream.h"
@@ -13,12 +14,14 @@ constexpr std::string_view EraseLine = "\r\033[K";
 
 }  // namespace
 
-Reporter::Reporter(const ScanOptions& options, OutputStream& output, OutputStream& errors)
+Reporter::Reporter(const ScanOptions& options, OutputStream& output, OutputStream& errors,
+                   const ReadMeter& meter)
     : mode_(options.mode),
       nulAfterPath_(options.nulAfterPath),
       summary_(options.summary),
       output_(output),
       errors_(errors),
+      meter_(meter),
       progressAllowed_(errors.IsTerminal() && options.mode != OutputMode::Quiet) {}
 
 bool Reporter::Accept(FileResult&& result) {
@@ -53,9 +56,10 @@ void Reporter::PrintPath(const FileResult& result) {
   const bool macros = result.verdict == Verdict::Macros;
   std::string line;
   if (mode_ == OutputMode::Lines) {
-    line = result.path + (macros ? ": macros\n" : ": clean\n");
+    line = EscapedForLine(result.path) + (macros ? ": macros\n" : ": clean\n");
   } else if (macros == (mode_ == OutputMode::FilesWithMacros)) {
-    line = result.path + (nulAfterPath_ ? '\0' : '\n');
+    // After a NUL any name is unambiguous, so -0 prints it exactly.
+    line = nulAfterPath_ ? result.path + '\0' : EscapedForLine(result.path) + '\n';
   } else {
     return;
   }
@@ -66,10 +70,12 @@ void Reporter::PrintPath(const FileResult& result) {
 }
 
 void Reporter::PrintError(const FileResult& result) {
+  const std::string path = EscapedForLine(result.path);
   if (result.verdict == Verdict::Skipped) {
-    PutErrorLine("vbascan: " + result.path + ": skipped (" + result.message + ")\n");
+    PutErrorLine("vbascan: " + path + ": skipped (" + EscapedForLine(result.message) + ")\n");
   } else {
-    PutErrorLine("vbascan: " + result.path + ": " + DisplayedMessage(result.message) + "\n");
+    PutErrorLine("vbascan: " + path + ": " + EscapedForLine(DisplayedMessage(result.message)) +
+                 "\n");
   }
 }
 
@@ -92,7 +98,8 @@ void Reporter::Tick(bool idle) {
     return;
   }
   output_.Flush();
-  errors_.PutNow(std::string{"\r"} + ProgressText(totals_, Elapsed()) + "\033[K");
+  errors_.PutNow(std::string{"\r"} + ProgressText(totals_, meter_.BytesRead(), Elapsed()) +
+                 "\033[K");
   progressShown_ = true;
   progressDrawn_ = now;
 }

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <string>
 
+#include "cli/MeteredSource.h"
 #include "cli/OutputStream.h"
 #include "cli/ResultSink.h"
 #include "cli/RunTotals.h"
@@ -14,7 +15,9 @@ class Reporter : public ResultSink {
  public:
   using Clock = std::chrono::steady_clock;
 
-  Reporter(const ScanOptions& options, OutputStream& output, OutputStream& errors);
+  // `meter` gives the bytes read so far, files unfinished included, for the progress line.
+  Reporter(const ScanOptions& options, OutputStream& output, OutputStream& errors,
+           const ReadMeter& meter);
 
   bool Accept(FileResult&& result) override;
   void Tick(bool idle) override;
@@ -37,6 +40,7 @@ class Reporter : public ResultSink {
   bool summary_;
   OutputStream& output_;
   OutputStream& errors_;
+  const ReadMeter& meter_;
   RunTotals totals_;
   Clock::time_point started_ = Clock::now();
   bool progressAllowed_;  // standard error is a terminal, and output is wanted at all

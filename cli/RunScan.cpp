@@ -1,6 +1,5 @@
 #include "cli/RunScan.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "cli/FileSelection.h"
@@ -11,6 +10,7 @@
 #include "cli/TreeWalker.h"
 #include "scan/EInOutError.h"
 #include "scan/ScanDrawing.h"
+#include "scan/os/Folder.h"
 
 namespace {
 
@@ -34,9 +34,15 @@ class JobSource {
   bool SubmitListedPaths(const std::string& listPath, char separator) {
     const bool fromStream = listPath == "-";
     try {
-      return ForEachListedPath(listPath, separator, [this, fromStream](std::string&& path) {
-        return SubmitPath(std::move(path)) && (!fromStream || pipeline_.Flush());
-      });
+      return ForEachListedPath(
+          listPath, separator,
+          [this, fromStream](std::string&& path) {
+            return SubmitPath(std::move(path)) && (!fromStream || pipeline_.Flush());
+          },
+          [this](std::string&& entry, const EInOutError& error) {
+            // Shown at once: the rest of a line that never ends may take forever.
+            return consume_(FailedJob(std::move(entry), error)) && pipeline_.Flush();
+          });
     } catch (const EInOutError& error) {
       return consume_(FailedJob(listPath, error));
     }
@@ -47,8 +53,7 @@ class JobSource {
     ScanJob job;
     if (path == "-") {
       job.kind = JobKind::ScanStandardInput;
-    } else if (struct stat status{};
-               ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+    } else if (os::IsFolder(path)) {
       return walker_.Walk(path, consume_);
     }
     job.result.path = std::move(path);
@@ -66,11 +71,15 @@ class JobSource {
 int RunScan(const ScanOptions& options) {
   OutputStream output(STDOUT_FILENO);
   OutputStream errors(STDERR_FILENO, 0);
-  Reporter reporter(options, output, errors);
+  ReadMeter meter;
+  Reporter reporter(options, output, errors, meter);
+  // A walk holds a folder open for each job of its files that waits, and one for each level.
+  os::AllowManyOpenHandles();
   {
     // One job means one thread reading; with more, a large file may be read in stripes.
     const unsigned stripes = options.jobs == 1 ? 1 : MarkerScanner::DefaultStripes();
-    OrderedPipeline pipeline(options.jobs, stripes, reporter, options.mode == OutputMode::Quiet);
+    OrderedPipeline pipeline(options.jobs, stripes, reporter, meter,
+                             options.mode == OutputMode::Quiet);
     JobSource source(options, pipeline);
     bool goOn = true;
     for (const std::string& path : options.paths) {

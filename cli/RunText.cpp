@@ -27,9 +27,8 @@ std::string HumanBytes(double bytes) {
   return (unit == 0 ? Fixed(bytes, 0) : Fixed(bytes, 1)) + " " + Units[unit];
 }
 
-std::string ProgressText(const RunTotals& totals, double elapsedSeconds) {
-  const double rate =
-      elapsedSeconds > 0 ? static_cast<double>(totals.bytesRead) / elapsedSeconds : 0;
+std::string ProgressText(const RunTotals& totals, std::uint64_t bytesRead, double elapsedSeconds) {
+  const double rate = elapsedSeconds > 0 ? static_cast<double>(bytesRead) / elapsedSeconds : 0;
   return "vbascan: " + Counted(totals.files, "file", "files") + ", " +
          std::to_string(totals.withMacros) + " with macros, " +
          Counted(totals.errors, "error", "errors") + ", " + HumanBytes(rate) + "/s";

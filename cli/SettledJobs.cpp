@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "scan/EInOutError.h"
-#include "scan/os/PosixErrors.h"
 
 ScanJob SkippedJob(std::string path, std::string reason) {
   ScanJob job;
@@ -24,7 +23,22 @@ ScanJob FailedJob(std::string path, const EInOutError& error) {
   return job;
 }
 
-ScanJob FailedJobFromErrno(std::string path, int errorNumber) {
-  const int code = os::OpenErrorCode(errorNumber, path);
-  return FailedJob(std::move(path), EInOutError(code));
+const char* SkipReason(os::EntryKind found, os::Links links) {
+  switch (found) {
+    case os::EntryKind::Link:
+      return links == os::Links::Followed ? "symbolic link loop"
+                                          : "symbolic link, not followed without -L";
+    case os::EntryKind::Folder:
+      return "a folder now, where the walk listed a file";
+    case os::EntryKind::Pipe:
+      return "named pipe";
+    case os::EntryKind::Socket:
+      return "socket";
+    case os::EntryKind::CharacterDevice:
+      return "character device";
+    case os::EntryKind::BlockDevice:
+      return "block device";
+    default:
+      return "unknown kind of file";
+  }
 }

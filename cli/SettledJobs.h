@@ -5,11 +5,11 @@
 
 #include "cli/ScanJob.h"
 #include "scan/EInOutError.h"
+#include "scan/os/Folder.h"
 
 // A file that is not scanned, with the reason shown to the user.
 ScanJob SkippedJob(std::string path, std::string reason);
-// A failure met on `path` outside a scan, such as a list of paths that cannot be read.
+// A failure met on `path` outside a scan, such as a folder or a list of paths that cannot be read.
 ScanJob FailedJob(std::string path, const EInOutError& error);
-// A failure of a system call on `path` (listing a folder, reading a link's target), given its
-// errno; it carries the code and message that opening the path would have.
-ScanJob FailedJobFromErrno(std::string path, int errorNumber);
+// Why an entry of a walk that is found to be `found` is not scanned, `links` being followed or not.
+const char* SkipReason(os::EntryKind found, os::Links links);

@@ -1,20 +1,12 @@
 #include "cli/TreeWalker.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <memory>
+#include <utility>
 
 #include "cli/SettledJobs.h"
+#include "scan/EInOutError.h"
 
 namespace {
-
-struct FolderCloser {
-  void operator()(DIR* folder) const noexcept { ::closedir(folder); }
-};
-using FolderHandle = std::unique_ptr<DIR, FolderCloser>;
 
 std::string ChildPath(const std::string& folder, const std::string& name) {
   if (!folder.empty() && folder.back() == '/') {
@@ -27,50 +19,34 @@ std::string ChildRelativePath(const std::string& folder, const std::string& name
   return folder.empty() ? name : folder + "/" + name;
 }
 
-unsigned char EntryType(mode_t mode) {
-  if (S_ISREG(mode)) return DT_REG;
-  if (S_ISDIR(mode)) return DT_DIR;
-  if (S_ISLNK(mode)) return DT_LNK;
-  if (S_ISFIFO(mode)) return DT_FIFO;
-  if (S_ISSOCK(mode)) return DT_SOCK;
-  if (S_ISCHR(mode)) return DT_CHR;
-  if (S_ISBLK(mode)) return DT_BLK;
-  return DT_UNKNOWN;
-}
-
-// Why an entry that is neither a file, a folder nor a link is not opened.
-const char* SpecialFileReason(unsigned char type) {
-  switch (type) {
-    case DT_FIFO:
-      return "named pipe";
-    case DT_SOCK:
-      return "socket";
-    case DT_CHR:
-      return "character device";
-    case DT_BLK:
-      return "block device";
-    default:
-      return "unknown kind of file";
-  }
-}
-
-constexpr const char* LinkNotFollowed = "symbolic link, not followed without -L";
 constexpr const char* LinkLoop = "symbolic link loop";
 constexpr const char* FolderLoop = "folder loop";
+// Enough to keep the walk's thread from listing while it hands out files; each holds a folder
+// open and its entries in memory.
+constexpr std::size_t FoldersListedAhead = 4;
 
 }  // namespace
 
 TreeWalker::TreeWalker(const FileSelection& selection, bool followLinks)
-    : selection_(selection), followLinks_(followLinks) {}
+    : selection_(selection),
+      links_(followLinks ? os::Links::Followed : os::Links::NotFollowed),
+      ahead_(FoldersListedAhead) {}
 
 bool TreeWalker::Walk(const std::string& root, const JobConsumer& consume) {
+  const bool goOn = WalkTree(root, consume);
   branch_.clear();
-  struct stat status {};
-  if (::stat(root.c_str(), &status) != 0) {
-    const int failure = errno;  // before anything else can change it
-    return consume(FailedJobFromErrno(root, failure));
+  ahead_.Forget();
+  return goOn;
+}
+
+bool TreeWalker::WalkTree(const std::string& root, const JobConsumer& consume) {
+  std::unique_ptr<os::Folder> handle;
+  try {
+    handle = os::OpenFolder(root);
+  } catch (const EInOutError& error) {
+    return consume(FailedJob(root, error));
   }
-  if (!OpenFolder(root, "", FolderIdentity{status.st_dev, status.st_ino}, consume)) {
+  if (!EnterFolder(ListOpened(std::move(handle)), root, "", consume)) {
     return false;
   }
   while (!branch_.empty()) {
@@ -79,104 +55,134 @@ bool TreeWalker::Walk(const std::string& root, const JobConsumer& consume) {
       branch_.pop_back();
       continue;
     }
-    const Entry entry = std::move(folder.entries[folder.next++]);
-    if (!VisitEntry(branch_.size() - 1, entry, consume)) {
+    const std::size_t index = folder.next++;
+    AskAhead(folder);
+    os::FolderEntry entry = std::move(folder.entries[index]);
+    std::optional<Ticket> listing;
+    if (!folder.listings.empty() && folder.listings.front().first == index) {
+      listing = std::move(folder.listings.front().second);
+      folder.listings.erase(folder.listings.begin());
+    }
+    // After its last entry the walk needs the folder no more: it closes once its jobs opened
+    // their files, so that a deep tree does not hold a descriptor for every level.
+    std::shared_ptr<const os::Folder> parent =
+        folder.next == folder.entries.size() ? std::move(folder.handle) : folder.handle;
+    std::string path = ChildPath(folder.path, entry.name);
+    std::string relativePath = RelativePathOf(folder, entry.name);
+    if (!VisitEntry(parent, std::move(path), std::move(relativePath), std::move(entry),
+                    std::move(listing), consume)) {
       return false;
     }
   }
   return true;
 }
 
-bool TreeWalker::OpenFolder(std::string path, std::string relativePath, FolderIdentity identity,
-                            const JobConsumer& consume) {
-  const FolderHandle handle{::opendir(path.c_str())};
-  if (!handle) {
-    const int failure = errno;  // before anything else can change it
-    return consume(FailedJobFromErrno(path, failure));
-  }
-  std::vector<Entry> entries;
-  for (;;) {
-    errno = 0;
-    const dirent* record = ::readdir(handle.get());
-    if (record == nullptr) {
-      if (const int readError = errno;
-          readError != 0 && !consume(FailedJobFromErrno(path, readError))) {
-        return false;
-      }
-      break;
+void TreeWalker::AskAhead(Folder& folder) {
+  folder.nextToAsk = std::max(folder.nextToAsk, folder.next);
+  for (; folder.nextToAsk < folder.entries.size(); ++folder.nextToAsk) {
+    const os::FolderEntry& entry = folder.entries[folder.nextToAsk];
+    if (entry.kind != os::EntryKind::Folder ||
+        !selection_.EntersFolder(entry.name, RelativePathOf(folder, entry.name))) {
+      continue;
     }
-    const std::string_view name{record->d_name};
-    if (name != "." && name != "..") {
-      entries.push_back(Entry{std::string{name}, record->d_type});
+    std::optional<Ticket> ticket = ahead_.Ask(folder.handle, entry.name, links_);
+    if (!ticket) {
+      return;  // no room now: asked again after the next entry
     }
+    folder.listings.emplace_back(folder.nextToAsk, std::move(*ticket));
   }
-  std::sort(entries.begin(), entries.end(),
-            [](const Entry& left, const Entry& right) { return left.name < right.name; });
-  branch_.push_back(
-      Folder{std::move(path), std::move(relativePath), identity, std::move(entries), 0});
+}
+
+bool TreeWalker::EnterFolder(FolderListing listing, std::string path, std::string relativePath,
+                             const JobConsumer& consume) {
+  if (listing.failure) {
+    return consume(FailedJob(std::move(path), *listing.failure));
+  }
+  const os::FolderIdentity identity = listing.opened.handle->Identity();
+  branch_.push_back(Folder{std::move(path),
+                           std::move(relativePath),
+                           identity,
+                           std::move(listing.opened.handle),
+                           std::move(listing.entries),
+                           0,
+                           0,
+                           {}});
   return true;
 }
 
-bool TreeWalker::VisitEntry(std::size_t parentIndex, const Entry& entry,
-                            const JobConsumer& consume) {
-  // The parent is read here only: opening a folder below may move the branch in memory.
-  const Folder& parent = branch_[parentIndex];
-  std::string path = ChildPath(parent.path, entry.name);
-  std::string relativePath = selection_.NeedsRelativePath()
-                                 ? ChildRelativePath(parent.relativePath, entry.name)
-                                 : std::string{};
-  unsigned char type = entry.type;
-  struct stat status {};
-
-  // A folder's identity is needed for loop detection; an unknown type needs a look.
-  if (type == DT_UNKNOWN || type == DT_DIR) {
-    if (::lstat(path.c_str(), &status) != 0) {
-      const int failure = errno;  // before anything else can change it
-      return consume(FailedJobFromErrno(std::move(path), failure));
+bool TreeWalker::VisitEntry(const std::shared_ptr<const os::Folder>& parent, std::string path,
+                            std::string relativePath, os::FolderEntry entry,
+                            std::optional<Ticket> listing, const JobConsumer& consume) {
+  os::EntryKind kind = entry.kind;
+  const bool throughLink = kind == os::EntryKind::Link && links_ == os::Links::Followed;
+  try {
+    if (kind == os::EntryKind::Unknown) {
+      kind = parent->Look(entry.name, os::Links::NotFollowed);
     }
-    type = EntryType(status.st_mode);
-  }
-  const bool throughLink = type == DT_LNK;
-  if (throughLink) {
-    if (!followLinks_) {
-      if (!selection_.TakesFile(entry.name, relativePath)) {
-        return true;
-      }
-      return consume(SkippedJob(std::move(path), LinkNotFollowed));
+    if (throughLink) {
+      kind = parent->Look(entry.name, os::Links::Followed);
     }
-    if (::stat(path.c_str(), &status) != 0) {
-      if (errno == ELOOP) {
-        return consume(SkippedJob(std::move(path), LinkLoop));
-      }
-      const int failure = errno;  // before anything else can change it
-      return consume(FailedJobFromErrno(std::move(path), failure));
-    }
-    type = EntryType(status.st_mode);
+  } catch (const EInOutError& error) {
+    return consume(FailedJob(std::move(path), error));
   }
 
-  if (type == DT_DIR) {
-    if (!selection_.EntersFolder(entry.name, relativePath)) {
-      return true;
-    }
-    const FolderIdentity identity{status.st_dev, status.st_ino};
-    if (OnAncestorBranch(identity)) {
-      // Through a link, or a folder mounted inside itself: walking it would never end.
-      return consume(SkippedJob(std::move(path), throughLink ? LinkLoop : FolderLoop));
-    }
-    return OpenFolder(std::move(path), std::move(relativePath), identity, consume);
+  if (kind == os::EntryKind::Folder) {
+    return VisitFolder(parent, std::move(path), std::move(relativePath), std::move(entry.name),
+                       throughLink, std::move(listing), consume);
   }
-  if (!selection_.TakesFile(entry.name, relativePath)) {
-    return true;
-  }
-  if (type == DT_REG) {
-    ScanJob job;
-    job.result.path = std::move(path);
-    return consume(std::move(job));
-  }
-  return consume(SkippedJob(std::move(path), SpecialFileReason(type)));
+  return VisitNonFolder(parent, std::move(path), relativePath, std::move(entry.name), kind,
+                        throughLink, consume);
 }
 
-bool TreeWalker::OnAncestorBranch(const FolderIdentity& identity) const {
+bool TreeWalker::VisitNonFolder(const std::shared_ptr<const os::Folder>& parent, std::string path,
+                                const std::string& relativePath, std::string name,
+                                os::EntryKind kind, bool throughLink, const JobConsumer& consume) {
+  if (throughLink && kind == os::EntryKind::Link) {
+    return consume(SkippedJob(std::move(path), LinkLoop));  // whatever the selection
+  }
+  if (!selection_.TakesFile(name, relativePath)) {
+    return true;
+  }
+  if (kind != os::EntryKind::File) {
+    return consume(SkippedJob(std::move(path), SkipReason(kind, links_)));
+  }
+  // The worker opens the file where it was listed and checks again what it is.
+  ScanJob job;
+  job.kind = JobKind::ScanEntry;
+  job.result.path = std::move(path);
+  job.folder = parent;
+  job.name = std::move(name);
+  job.links = links_;
+  return consume(std::move(job));
+}
+
+bool TreeWalker::VisitFolder(const std::shared_ptr<const os::Folder>& parent, std::string path,
+                             std::string relativePath, std::string name, bool throughLink,
+                             std::optional<Ticket> listing, const JobConsumer& consume) {
+  if (!selection_.EntersFolder(name, relativePath)) {
+    return true;
+  }
+  FolderListing listed = listing ? ahead_.Take(*listing) : ListEntry(*parent, name, links_);
+  if (!listed.failure && !listed.opened.handle) {
+    // Replaced after the listing: taken for what it is now (a folder again only in a race).
+    const os::EntryKind now =
+        listed.opened.found == os::EntryKind::Folder ? os::EntryKind::Unknown : listed.opened.found;
+    return VisitNonFolder(parent, std::move(path), relativePath, std::move(name), now, throughLink,
+                          consume);
+  }
+  if (!listed.failure && OnAncestorBranch(listed.opened.handle->Identity())) {
+    // Through a link, or a folder mounted inside itself: walking it would never end.
+    return consume(SkippedJob(std::move(path), throughLink ? LinkLoop : FolderLoop));
+  }
+  return EnterFolder(std::move(listed), std::move(path), std::move(relativePath), consume);
+}
+
+bool TreeWalker::OnAncestorBranch(const os::FolderIdentity& identity) const {
   return std::any_of(branch_.begin(), branch_.end(),
                      [&](const Folder& folder) { return folder.identity == identity; });
+}
+
+std::string TreeWalker::RelativePathOf(const Folder& parent, const std::string& name) const {
+  return selection_.NeedsRelativePath() ? ChildRelativePath(parent.relativePath, name)
+                                        : std::string{};
 }

@@ -1,16 +1,20 @@
 // Walks folder trees in a fixed order, one folder's entries at a time, and turns every entry
-// into a job: a file to scan, or a settled result (skipped, or a failure of the walk).
+// into a job: a file to scan, or a settled result (skipped, or a failure of the walk). Each
+// folder is opened relative to its parent and each file relative to its folder, so that no name
+// changed after the listing leads the walk elsewhere, and the depth of a tree does not matter.
 #pragma once
 
-#include <sys/types.h>
-
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "cli/FileSelection.h"
+#include "cli/ListingAhead.h"
 #include "cli/ScanJob.h"
+#include "scan/os/Folder.h"
 
 // Receives each job in order; returns false to stop the walk.
 using JobConsumer = std::function<bool(ScanJob&&)>;
@@ -20,35 +24,46 @@ class TreeWalker {
   TreeWalker(const FileSelection& selection, bool followLinks);
 
   // Walks the folder `root` and every folder below it, entries sorted by name (byte order).
-  // Only the entries of the folders on the current branch are held at once. Returns false when
-  // `consume` asked to stop.
+  // Only the entries of the folders on the current branch, and of a few folders listed ahead,
+  // are held at once. Returns false when `consume` asked to stop.
   bool Walk(const std::string& root, const JobConsumer& consume);
 
  private:
-  struct Entry {
-    std::string name;
-    unsigned char type;  // a DT_* value from the folder listing
-  };
-  struct FolderIdentity {
-    dev_t device;
-    ino_t inode;
-    bool operator==(const FolderIdentity&) const = default;
-  };
+  using Ticket = ListingAhead::Ticket;
   struct Folder {
     std::string path;          // as it is printed: the root as given, then "/" and the names
     std::string relativePath;  // below the root, for a --glob with "/"; else empty
-    FolderIdentity identity;
-    std::vector<Entry> entries;
+    os::FolderIdentity identity;
+    // Open while entries are left to visit; jobs of its files share it until they open them.
+    std::shared_ptr<const os::Folder> handle;
+    std::vector<os::FolderEntry> entries;
     std::size_t next = 0;
+    std::size_t nextToAsk = 0;                             // entries before it need no asking
+    std::vector<std::pair<std::size_t, Ticket>> listings;  // subfolders listed ahead, by index
   };
 
-  // Reads and sorts the entries of a folder; a failure becomes a settled error job.
-  bool OpenFolder(std::string path, std::string relativePath, FolderIdentity identity,
+  bool WalkTree(const std::string& root, const JobConsumer& consume);
+  // Asks for the listings of the folder's next subfolders while there is room.
+  void AskAhead(Folder& folder);
+  // Puts a listed folder on the branch; a failure becomes a settled error job.
+  bool EnterFolder(FolderListing listing, std::string path, std::string relativePath,
+                   const JobConsumer& consume);
+  bool VisitEntry(const std::shared_ptr<const os::Folder>& parent, std::string path,
+                  std::string relativePath, os::FolderEntry entry, std::optional<Ticket> listing,
                   const JobConsumer& consume);
-  bool VisitEntry(std::size_t parentIndex, const Entry& entry, const JobConsumer& consume);
-  bool OnAncestorBranch(const FolderIdentity& identity) const;
+  // `throughLink`: the entry is a link, followed; `listing`: the folder, if listed ahead.
+  bool VisitFolder(const std::shared_ptr<const os::Folder>& parent, std::string path,
+                   std::string relativePath, std::string name, bool throughLink,
+                   std::optional<Ticket> listing, const JobConsumer& consume);
+  // A file becomes a job; anything else but a folder is skipped with its reason.
+  bool VisitNonFolder(const std::shared_ptr<const os::Folder>& parent, std::string path,
+                      const std::string& relativePath, std::string name, os::EntryKind kind,
+                      bool throughLink, const JobConsumer& consume);
+  bool OnAncestorBranch(const os::FolderIdentity& identity) const;
+  [[nodiscard]] std::string RelativePathOf(const Folder& parent, const std::string& name) const;
 
   const FileSelection& selection_;
-  bool followLinks_;
+  os::Links links_;
+  ListingAhead ahead_;
   std::vector<Folder> branch_;  // the folders from the root down to the one being listed
 };

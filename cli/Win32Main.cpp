@@ -36,27 +36,9 @@ class Utf8ConsoleOutput {
   UINT previous_;  // 0 when the process has no console
 };
 
-// A standard handle the starter left closed gets NUL, as POSIX gets /dev/null: reading it ends at
-// once, writing to it goes nowhere, and no file opened later takes its place.
-void OpenClosedStandardHandles() {
-  for (const DWORD which : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
-    const HANDLE handle = ::GetStdHandle(which);
-    if (handle != nullptr && handle != INVALID_HANDLE_VALUE) {
-      continue;
-    }
-    const HANDLE nul = ::CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE,
-                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                     0, nullptr);
-    if (nul != INVALID_HANDLE_VALUE) {
-      ::SetStdHandle(which, nul);
-    }
-  }
-}
-
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  OpenClosedStandardHandles();
   // Lines end in "\n" alone, as on every platform.
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);

@@ -56,14 +56,14 @@ find "$drive_c" -path '*Start Menu*' -name 'vbatest.lnk' | grep -q . ||
 "$wine_run" reg query "$uninstall_key" /v UninstallString >"$scratch/key.txt" 2>&1 ||
   Fail "no uninstaller registered: $(cat "$scratch/key.txt")"
 
-# The uninstaller runs a copy of itself from the temporary folder and returns at once: the
-# installation is gone when its folder is.
+# The uninstaller runs a copy of itself from the temporary folder and returns at once: it is
+# given up to 30 s to remove every trace.
 "$wine_run" "C:\\Program Files\\vbatest\\Uninstall.exe" /S >"$scratch/uninstall.log" 2>&1 ||
   Fail "the silent uninstall failed: $(cat "$scratch/uninstall.log")"
-for _ in $(seq 300); do
-  [[ -e $folder ]] || break
-  sleep 0.1
+for _ in $(seq 60); do
+  left=$(Traces)
+  [[ -z $left ]] && break
+  sleep 0.5
 done
-left=$(Traces)
 [[ -z $left ]] || Fail "left behind after the uninstall: $left"
 exit $status

@@ -28,16 +28,22 @@ std::span<const unsigned char> BlockReader::Next() {
     return {};
   }
   std::size_t wanted = block_.size();
-  if (size_) {
-    wanted = static_cast<std::size_t>(std::min<std::uint64_t>(wanted, *size_ - position_));
+  bool endProbed = false;
+  if (size_ && *size_ - position_ < wanted) {
+    // One byte more than the size promises, where the block has room: a read that stops at the
+    // size found the end there, and serves as the next end test.
+    wanted = static_cast<std::size_t>(*size_ - position_);
+    endProbed = true;
   }
-  const std::size_t got = source_.ReadAt(position_, std::span(block_.data(), wanted));
+  const std::size_t got =
+      source_.ReadAt(position_, std::span(block_.data(), wanted + (endProbed ? 1 : 0)));
   if (size_ && got < wanted) {
     if (got == 0) {
       throw EInOutError(ReadBeyondEndOfFile);  // nothing came and nothing failed: it shrank
     }
     cutShort_ = true;
   }
+  sizeIsFresh_ = endProbed && got == wanted;
   position_ += got;
   return {block_.data(), got};  // empty when a stream has ended
 }

@@ -28,7 +28,8 @@ class BlockReader {
   std::span<unsigned char> block_;
   std::uint64_t position_;
   std::optional<std::uint64_t> size_;
-  bool sizeIsFresh_;       // size_ was asked for the coming read and needs no new end test
+  // size_ was asked for the coming read, or the last read found the end there: no new end test.
+  bool sizeIsFresh_;
   bool cutShort_ = false;  // the last read delivered fewer bytes than size_ promised
 };
 

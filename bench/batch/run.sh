@@ -6,7 +6,9 @@
 #
 # Usage: bench/batch/run.sh [--quick]    (--quick: 10,000 small and 4 large files)
 # Environment: VBASCAN (default build/release/cli/vbascan, built when missing), BENCH_ROOT
-# (default /tmp/vbascan-bench; the trees stay there for the next run), RUNS (default 5).
+# (default /tmp/vbascan-bench; the trees stay there for the next run), RUNS (default 5),
+# CPUS (a taskset list such as 0,1: every tool runs on those cores only), CASES (small, large or
+# both, the default).
 # Needs: scripts/install-deps.sh --bench (ripgrep, yara, hyperfine, time) and python3.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -17,7 +19,12 @@ if [[ ${1:-} == --quick ]]; then
 fi
 root=${BENCH_ROOT:-/tmp/vbascan-bench}/${small_count}x${small_size}-${large_count}x${large_size}
 runs=${RUNS:-5}
-cores=$(nproc)
+cases=${CASES:-both}
+on_cores=()
+if [[ -n ${CPUS:-} ]]; then
+  on_cores=(taskset -c "$CPUS")
+fi
+cores=$("${on_cores[@]}" nproc)
 
 vbascan=${VBASCAN:-build/release/cli/vbascan}
 if [[ ! -x $vbascan ]]; then
@@ -25,7 +32,7 @@ if [[ ! -x $vbascan ]]; then
   cmake --build --preset release --target vbascan >/dev/null
 fi
 vbascan=$(realpath "$vbascan")
-for tool in rg yara hyperfine /usr/bin/time python3; do
+for tool in rg yara hyperfine /usr/bin/time python3 taskset; do
   command -v "$tool" >/dev/null || { echo "missing $tool: run scripts/install-deps.sh --bench" >&2; exit 1; }
 done
 
@@ -73,14 +80,16 @@ report() {
   local r="rg -l -a $rgjobs -f $work/pattern.rg $tree"
   local y="yara -r $yarajobs $work/marker.yar $tree"
   # Output goes to /dev/null; the exit status of a search with matches is not 0.
-  hyperfine -N --style none --warmup 1 --runs "$runs" -i --export-json "$work/times.json" \
+  "${on_cores[@]}" hyperfine -N --style none --warmup 1 --runs "$runs" -i \
+    --export-json "$work/times.json" \
     --command-name vbascan "$v" --command-name rg "$r" --command-name yara "$y" >/dev/null 2>&1
   local tv tr ty
   tv=$(mean_seconds "$work/times.json" 0)
   tr=$(mean_seconds "$work/times.json" 1)
   ty=$(mean_seconds "$work/times.json" 2)
   local mv mr my
-  mv=$(peak_kib $v) mr=$(peak_kib $r) my=$(peak_kib $y)
+  # shellcheck disable=SC2086  # each command line is split into its words on purpose
+  mv=$(peak_kib "${on_cores[@]}" $v) mr=$(peak_kib "${on_cores[@]}" $r) my=$(peak_kib "${on_cores[@]}" $y)
   python3 - "$label" "$tv" "$tr" "$ty" "$mv" "$mr" "$my" <<'PY'
 import sys
 label, tv, tr, ty, mv, mr, my = sys.argv[1], *map(float, sys.argv[2:])
@@ -89,14 +98,21 @@ print(f"{label:<34} vbascan {tv:7.3f} s {mv/1024:6.1f} MiB | rg {tr:7.3f} s {mr/
 PY
 }
 
-for tree in "$root/small" "$root/large"; do
+trees=()
+[[ $cases == large ]] || trees+=("$root/small")
+[[ $cases == small ]] || trees+=("$root/large")
+for tree in "${trees[@]}"; do
   check_agreement "$tree"
+  # Read every file once so that each tool finds them in the page cache.
+  find "$tree" -type f -exec cat {} + >/dev/null
 done
-# Read every file once so that each tool finds them in the page cache.
-find "$root" -type f -exec cat {} + >/dev/null
 
-echo "cores: $cores; runs per figure: $runs; times are means, memory is peak resident"
-report "(a) ${small_count} x 20 KiB, default" "$root/small" "" "" "-p $cores"
-report "(a) ${small_count} x 20 KiB, one worker" "$root/small" "-j 1" "-j 1" "-p 1"
-report "(b) ${large_count} x 256 MiB, default" "$root/large" "" "" "-p $cores"
-report "(b) ${large_count} x 256 MiB, one worker" "$root/large" "-j 1" "-j 1" "-p 1"
+echo "cores: $cores${CPUS:+ (taskset -c $CPUS)}; runs per figure: $runs; times are means, memory is peak resident"
+if [[ $cases != large ]]; then
+  report "(a) ${small_count} x 20 KiB, default" "$root/small" "" "" "-p $cores"
+  report "(a) ${small_count} x 20 KiB, one worker" "$root/small" "-j 1" "-j 1" "-p 1"
+fi
+if [[ $cases != small ]]; then
+  report "(b) ${large_count} x 256 MiB, default" "$root/large" "" "" "-p $cores"
+  report "(b) ${large_count} x 256 MiB, one worker" "$root/large" "-j 1" "-j 1" "-p 1"
+fi

@@ -5,7 +5,9 @@
 
 #include <array>
 #include <cerrno>
+#include <climits>
 
+#include "SystemCodes.h"
 #include "scan/EInOutError.h"
 
 namespace os {
@@ -21,27 +23,27 @@ constexpr int WindowsNotEnoughMemory = 8;         // ERROR_NOT_ENOUGH_MEMORY
 constexpr int WindowsBadUnit = 20;                // ERROR_BAD_UNIT
 constexpr int WindowsDeviceNotExist = 55;         // ERROR_DEV_NOT_EXIST
 constexpr int WindowsInvalidParameter = 87;       // ERROR_INVALID_PARAMETER
+constexpr int WindowsFilenameExcedRange = 206;    // ERROR_FILENAME_EXCED_RANGE
 constexpr int WindowsFileTooLarge = 223;          // ERROR_FILE_TOO_LARGE
 constexpr int WindowsIoDevice = 1117;             // ERROR_IO_DEVICE
 constexpr int WindowsCantResolveFilename = 1921;  // ERROR_CANT_RESOLVE_FILENAME
 
 constexpr std::array ErrorTable{
     ErrorRow{ENOTDIR, InvalidFilename},  // a component of the path is a file, not a folder
-    ErrorRow{ENAMETOOLONG,
-             InvalidFilename},           // the system refuses the path or a name in it as too long
     ErrorRow{EMFILE, TooManyOpenFiles},  // the process has no file descriptor left
     ErrorRow{ENFILE, TooManyOpenFiles},  // the system has no open file left
     ErrorRow{EACCES, FileAccessDenied},  // no permission to read the file or search a folder
     ErrorRow{EPERM, FileAccessDenied},   // the system forbids the access
     ErrorRow{EISDIR, FileAccessDenied},  // the path names a folder
-    ErrorRow{ELOOP, WindowsCantResolveFilename},  // too many symbolic links on the path
-    ErrorRow{ENXIO, WindowsDeviceNotExist},       // a device or socket with nothing behind it
-    ErrorRow{ENODEV, WindowsBadUnit},             // no such device
-    ErrorRow{ENOMEM, WindowsNotEnoughMemory},     // the kernel ran out of memory
-    ErrorRow{EINVAL, WindowsInvalidParameter},    // the system refused the request's parameters
-    ErrorRow{EOVERFLOW, WindowsFileTooLarge},     // the file is too large for the call
-    ErrorRow{EFBIG, WindowsFileTooLarge},         // the file is too large for the call
-    ErrorRow{EIO, WindowsIoDevice},               // the device failed to deliver the data
+    ErrorRow{ENAMETOOLONG, WindowsFilenameExcedRange},  // the path or a name in it is too long
+    ErrorRow{ELOOP, WindowsCantResolveFilename},        // too many symbolic links on the path
+    ErrorRow{ENXIO, WindowsDeviceNotExist},             // a device or socket with nothing behind it
+    ErrorRow{ENODEV, WindowsBadUnit},                   // no such device
+    ErrorRow{ENOMEM, WindowsNotEnoughMemory},           // the kernel ran out of memory
+    ErrorRow{EINVAL, WindowsInvalidParameter},  // the system refused the request's parameters
+    ErrorRow{EOVERFLOW, WindowsFileTooLarge},   // the file is too large for the call
+    ErrorRow{EFBIG, WindowsFileTooLarge},       // the file is too large for the call
+    ErrorRow{EIO, WindowsIoDevice},             // the device failed to deliver the data
 };
 
 int MappedCode(int errorNumber) {
@@ -74,6 +76,23 @@ int OpenErrorCode(int errorNumber, const std::string& path) {
   return MappedCode(errorNumber);
 }
 
+int EntryErrorCode(int errorNumber) {
+  // The folder is open, so a missing entry is a missing file.
+  return errorNumber == ENOENT ? FileNotFound : MappedCode(errorNumber);
+}
+
 int ReadErrorCode(int errorNumber) { return MappedCode(errorNumber); }
+
+// The kernel refuses a path whose length with its closing NUL passes PATH_MAX.
+const std::size_t PathLimit = PATH_MAX;
+
+int PathTooLongCode() { return MappedCode(ENAMETOOLONG); }
+
+int NulInPathCode() { return MappedCode(EINVAL); }
+
+int CancelledCode() { return MappedCode(ECANCELED); }
+
+// A backslash is a character of a name like any other.
+const bool BackslashSeparatesNames = false;
 
 }  // namespace os

@@ -11,6 +11,8 @@ inline constexpr int UnmappedErrorBase = 1 << 29;
 
 // The code for an error of open(), given its errno and the path that was opened.
 int OpenErrorCode(int errorNumber, const std::string& path);
+// The code for an error of openat() or fstatat() on an entry of an open folder.
+int EntryErrorCode(int errorNumber);
 // The code for an error of fstat() or read() on an open file.
 int ReadErrorCode(int errorNumber);
 

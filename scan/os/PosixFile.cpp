@@ -13,6 +13,7 @@
 
 #include "ByteSource.h"
 #include "PosixErrors.h"
+#include "PosixOpenAt.h"
 #include "scan/EInOutError.h"
 
 namespace os {
@@ -114,6 +115,9 @@ class OpenFile final : public ByteSource {
         break;
       }
       filled += static_cast<std::size_t>(count);
+      if (filled < into.size()) {
+        break;  // a file's read stops short only where the file ends now: no read to see it
+      }
     }
     return filled;
   }
@@ -171,14 +175,20 @@ bool SizeMayHideBytes(int descriptor, const struct stat& status) {
                    static_cast<unsigned long>(fileSystem.f_type)) != MadeUpFileSystems.end();
 }
 
-int OpenDescriptor(const std::string& path) {
+// Opens `name` relative to `folder` (or the current folder); -1 with errno when it fails.
+int TryOpenAt(int folder, const char* name, int extraFlags) {
   // Read only, never created or truncated; no wait on a pipe or device; no controlling terminal.
-  constexpr int Flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+  const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | extraFlags;
   // Leaving the access time alone is allowed only to the file's owner; others read without it.
-  int descriptor = RetryOnInterrupt([&] { return ::open(path.c_str(), Flags | O_NOATIME); });
+  int descriptor = RetryOnInterrupt([&] { return ::openat(folder, name, flags | O_NOATIME); });
   if (descriptor < 0 && errno == EPERM) {
-    descriptor = RetryOnInterrupt([&] { return ::open(path.c_str(), Flags); });
+    descriptor = RetryOnInterrupt([&] { return ::openat(folder, name, flags); });
   }
+  return descriptor;
+}
+
+int OpenDescriptor(const std::string& path) {
+  const int descriptor = TryOpenAt(AT_FDCWD, path.c_str(), 0);
   if (descriptor < 0) {
     throw EInOutError(OpenErrorCode(errno, path));
   }
@@ -209,6 +219,32 @@ std::unique_ptr<ByteSource> OpenReadOnly(const std::string& path) {
   const auto size = static_cast<std::uint64_t>(status.st_size);
   if (size >= LargeFileSize) {
     ::posix_fadvise(file->Descriptor(), 0, 0, POSIX_FADV_SEQUENTIAL);
+  }
+  file->TakeSizeForFirstEndTest(size);
+  return file;
+}
+
+std::unique_ptr<ByteSource> OpenRegularFileAt(int folderDescriptor, const std::string& name,
+                                              bool followLinks, struct stat& status) {
+  const int descriptor = TryOpenAt(folderDescriptor, name.c_str(), followLinks ? 0 : O_NOFOLLOW);
+  if (descriptor < 0 && errno == ELOOP) {
+    status = {};
+    status.st_mode = S_IFLNK;  // a link not followed, or links that lead round in a circle
+    return nullptr;
+  }
+  if (descriptor < 0) {
+    throw EInOutError(EntryErrorCode(errno));
+  }
+  auto file = std::make_unique<OpenFile>(descriptor);  // closed on every way out
+  if (::fstat(descriptor, &status) != 0) {
+    throw EInOutError(ReadErrorCode(errno));
+  }
+  if (!S_ISREG(status.st_mode)) {
+    return nullptr;  // replaced after the listing, or never a file: not read
+  }
+  const auto size = static_cast<std::uint64_t>(status.st_size);
+  if (size >= LargeFileSize) {
+    ::posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
   }
   file->TakeSizeForFirstEndTest(size);
   return file;

@@ -2,6 +2,8 @@
 // filename, 4 Too many open files, 5 File access denied, and "I/O error N" for any other N.
 #include "Win32Errors.h"
 
+#include "SystemCodes.h"
+
 #include "scan/EInOutError.h"
 
 namespace os {
@@ -9,5 +11,18 @@ namespace os {
 void RaiseSystemError(DWORD errorNumber) { throw EInOutError(static_cast<int>(errorNumber)); }
 
 void RaiseLastError() { RaiseSystemError(::GetLastError()); }
+
+// A path in the long form holds at most 32,767 UTF-16 units, and no unit takes more than three
+// bytes of UTF-8.
+const std::size_t PathLimit = std::size_t{32767} * 3;
+
+int PathTooLongCode() { return ERROR_FILENAME_EXCED_RANGE; }
+
+int NulInPathCode() { return ERROR_INVALID_NAME; }
+
+int CancelledCode() { return ERROR_CANCELLED; }
+
+// A backslash and a slash both separate the names of a path.
+const bool BackslashSeparatesNames = true;
 
 }  // namespace os

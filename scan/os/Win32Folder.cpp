@@ -61,6 +61,19 @@ class FindCloser {
   HANDLE search_;
 };
 
+// What the entry at `systemPath` itself is, as its folder lists it: the one view in which Wine shows
+// its links as links. Raises EInOutError.
+EntryKind ListedKindOf(const std::wstring& systemPath) {
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = ::FindFirstFileExW(systemPath.c_str(), FindExInfoBasic, &found,
+                                           FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) {
+    RaiseLastError();
+  }
+  ::FindClose(search);
+  return KindOf(found.dwFileAttributes, found.dwReserved0);
+}
+
 // Opens the folder at `systemPath` for listing and for its identity; a link there is opened as
 // itself unless `links` says to follow it.
 UniqueHandle OpenFolderHandle(const std::wstring& systemPath, Links links) {
@@ -119,15 +132,7 @@ class Win32Folder final : public Folder {
   [[nodiscard]] EntryKind Look(const std::string& name, Links links) const override {
     const std::wstring path = EntryPath(name);
     if (links == Links::NotFollowed) {
-      WIN32_FILE_ATTRIBUTE_DATA data{};
-      if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) {
-        RaiseLastError();
-      }
-      if ((data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
-        return KindOf(data.dwFileAttributes, 0);
-      }
-      const UniqueHandle handle = OpenFolderHandle(path, Links::NotFollowed);
-      return KindOf(data.dwFileAttributes, ReparseTagOf(handle.Get(), data.dwFileAttributes));
+      return ListedKindOf(path);
     }
     UniqueHandle handle(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -144,6 +149,11 @@ class Win32Folder final : public Folder {
 
   [[nodiscard]] Opened<Folder> OpenFolder(const std::string& name, Links links) const override {
     std::wstring path = EntryPath(name);
+    if (links == Links::NotFollowed) {
+      if (const EntryKind listed = ListedKindOf(path); listed != EntryKind::Folder) {
+        return {nullptr, listed};
+      }
+    }
     UniqueHandle handle;
     try {
       handle = OpenFolderHandle(path, links);
@@ -166,6 +176,11 @@ class Win32Folder final : public Folder {
 
   [[nodiscard]] Opened<ByteSource> OpenFile(const std::string& name, Links links) const override {
     const std::wstring path = EntryPath(name);
+    if (links == Links::NotFollowed) {
+      if (const EntryKind listed = ListedKindOf(path); listed != EntryKind::File) {
+        return {nullptr, listed};
+      }
+    }
     UniqueHandle handle;
     try {
       handle = OpenForReading(path, links == Links::Followed ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);

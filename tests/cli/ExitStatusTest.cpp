@@ -16,7 +16,7 @@ class ExitStatusTest : public VbascanTest {
     Write("clean.dwg", CleanBytes(4000));
     Write("macros.dwg", BytesWithMarker(100, 100));
     Write("tree/drawing.dwg", CleanBytes(500));
-    MakeFifo("tree/pipe");  // skipped inside a walk, and not a .dwg
+    MakeSkippedEntry("tree/pipe");  // skipped inside a walk, and not a .dwg
   }
 };
 
@@ -38,6 +38,17 @@ TEST_F(ExitStatusTest, BitsTellFoundAndErrorApartAndTogether) {
       {"two output modes", {"-l", "--json", "clean.dwg"}, 64},
       {"standard input twice", {"--files-from", "-", "-"}, 64},
       {"--null-data without a list", {"--null-data", "clean.dwg"}, 64},
+      // An empty value after "=" must not take the next argument as the value.
+      {"empty --ext=", {"--ext=", "clean.dwg", "tree"}, 64},
+      {"empty --glob=", {"--glob=", "clean.dwg", "tree"}, 64},
+      {"empty --files-from=", {"--files-from=", "clean.dwg"}, 64},
+      {"empty glob", {"--glob", "", "tree"}, 64},
+      {"empty excluding glob", {"--glob", "!", "tree"}, 64},
+      // Jobs in decimal digits only: no base prefix, no sign.
+      {"jobs in hexadecimal", {"-j", "0x10", "clean.dwg"}, 64},
+      {"jobs with a sign", {"-j", "+4", "clean.dwg"}, 64},
+      {"too many jobs", {"-j", "1025", "clean.dwg"}, 64},
+      {"jobs with a leading zero, decimal", {"-j", "0010", "clean.dwg"}, 0},
   };
   for (const ExitCase& exitCase : cases) {
     const ProcessResult run = Run(exitCase.arguments);

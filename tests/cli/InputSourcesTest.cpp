@@ -46,22 +46,6 @@ TEST_F(InputSourcesTest, FilesFromListsPathsInTheirOrderAfterTheNamedOnes) {
   EXPECT_EQ(missingList.errors, "vbascan: nolist.txt: File not found.\n") << missingList.Describe();
 }
 
-TEST_F(InputSourcesTest, FilesFromStandardInputWithNulSeparators) {
-  const std::string awkward = "line\nbreak.dwg";  // a name only a NUL-separated list can carry
-  Write(awkward, BytesWithMarker(3, 3));
-  ProcessRequest request;
-  request.standardInput = std::string{"clean.dwg\0", 10} + awkward + '\0';
-  const ProcessResult run =
-      Run({"--no-summary", "--files-from", "-", "--null-data", "-l", "-0"}, request);
-  EXPECT_EQ(run.exitStatus, 1) << run.Describe();
-  EXPECT_EQ(run.output, awkward + '\0') << run.Describe();
-
-  ProcessRequest lines;
-  lines.standardInput = "macros.dwg\nclean.dwg\n";
-  const ProcessResult byLines = Run({"--no-summary", "--files-from", "-"}, lines);
-  EXPECT_EQ(byLines.output, "macros.dwg: macros\nclean.dwg: clean\n") << byLines.Describe();
-}
-
 TEST_F(InputSourcesTest, QuietStartsNoFileAfterTheFirstWithMacros) {
   // Standard input stays open: were it scanned after macros.dwg, the run would never end.
   ProcessRequest openInput;

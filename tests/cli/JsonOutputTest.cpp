@@ -118,4 +118,31 @@ TEST_F(JsonOutputTest, StandardInputHasNoSize) {
   EXPECT_EQ(records[1]["files"], 1);
 }
 
+TEST_F(JsonOutputTest, EachIllFormedSequenceOfAPathIsOneReplacementCharacter) {
+  // One U+FFFD for each maximal ill-formed subsequence, as Unicode recommends and as decoders
+  // such as Python's do: a cut multi-byte sequence is one, a byte that can start none is one.
+  const std::string replacement = "\xEF\xBF\xBD";
+  struct NameCase {
+    std::string name;
+    std::string shown;
+  };
+  const std::vector<NameCase> cases{
+      {"a-cut3\xE2\x82.dwg", "a-cut3" + replacement + ".dwg"},
+      {"b-cut4\xF0\x9F\x98.dwg", "b-cut4" + replacement + ".dwg"},
+      {"c-lone\x80\x80.dwg", "c-lone" + replacement + replacement + ".dwg"},
+      {"d-surrogate\xED\xA0\x80.dwg",
+       "d-surrogate" + replacement + replacement + replacement + ".dwg"},
+      {"e-cut-then\xE2\x82\xE2\x82\xAC.dwg", "e-cut-then" + replacement + "\xE2\x82\xAC.dwg"},
+  };
+  for (const NameCase& name : cases) {
+    Write("tree/" + name.name, "");
+  }
+  const ProcessResult run = Run({"--json", "tree"});
+  const std::vector<Json> records = ParsedLines(run);
+  ASSERT_EQ(records.size(), cases.size() + 1) << run.Describe();
+  for (std::size_t index = 0; index < cases.size(); ++index) {
+    EXPECT_EQ(records[index]["path"], "tree/" + cases[index].shown) << records[index].dump();
+  }
+}
+
 }  // namespace

@@ -12,3 +12,5 @@ void VbascanTest::MakeFifo(const std::string& relativePath) const {
     throw std::runtime_error("cannot make the pipe " + fifo.string());
   }
 }
+
+void VbascanTest::MakeSkippedEntry(const std::string& relativePath) const { MakeFifo(relativePath); }

@@ -1,5 +1,7 @@
 // How vbascan behaves towards the programs around it: a reader that goes away, and the progress
 // line that only a terminal gets.
+#include <algorithm>
+
 #include "VbascanFixture.h"
 
 namespace {
@@ -66,6 +68,33 @@ TEST_F(TerminalTest, ProgressLineOnlyOnATerminalAndErasedAtTheEnd) {
   EXPECT_EQ(pipe.exitStatus, 0) << pipe.Describe();
   EXPECT_EQ(pipe.output, "-: clean\n") << pipe.Describe();
   EXPECT_EQ(pipe.errors, "") << "no progress line in a pipe\n" << pipe.Describe();
+}
+
+TEST_F(TerminalTest, ProgressCountsTheBytesOfAFileStillBeingRead) {
+  // 3 MB come at once, then the input stays open for two seconds: the one file is unfinished
+  // on every progress line, and its bytes must show in the rate.
+  const std::string command =
+      std::string{"{ head -c 3000000 /dev/zero; sleep 2; } | "} + VBASCAN_PATH + " -";
+  ProcessRequest request;
+  request.workingFolder = Folder();
+  request.timeout = std::chrono::seconds(30);
+  request.arguments = {"/usr/bin/script", "--quiet", "--return", "--command", command, "/dev/null"};
+  const ProcessResult run = RunProcess(request);
+  EXPECT_EQ(run.exitStatus, 0) << run.Describe();
+  const std::string drawn = "\rvbascan: 0 files, 0 with macros, 0 errors, ";
+  std::vector<std::string> rates;
+  for (std::size_t at = run.output.find(drawn); at != std::string::npos;
+       at = run.output.find(drawn, at + 1)) {
+    const std::size_t start = at + drawn.size();
+    rates.push_back(run.output.substr(start, run.output.find('\x1b', start) - start));
+  }
+  ASSERT_FALSE(rates.empty()) << run.Describe();
+  EXPECT_NE(std::find_if(rates.begin(), rates.end(),
+                         [](const std::string& rate) { return rate != "0 B/s"; }),
+            rates.end())
+      << "bytes were read while no file was finished\n"
+      << run.Describe();
+  EXPECT_NE(run.output.find("-: clean"), std::string::npos) << run.Describe();
 }
 
 }  // namespace

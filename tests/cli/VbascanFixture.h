@@ -29,6 +29,8 @@ class VbascanTest : public ::testing::Test {
   void Write(const std::string& relativePath, const std::string& bytes) const;
   void MakeFolder(const std::string& relativePath) const;
   void MakeFifo(const std::string& relativePath) const;  // POSIX systems only
+  // An entry that a walk skips: a named pipe on POSIX systems, a link to a folder on Windows.
+  void MakeSkippedEntry(const std::string& relativePath) const;
   void MakeLink(const std::string& target, const std::string& relativePath) const;
 
   // Runs vbascan with these arguments in the test's folder; `request` gives the rest.

@@ -4,6 +4,7 @@
 
 #include "VbascanFixture.h"
 #include "tests/support/Utf8Path.h"
+#include "tests/support/Win32Links.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ TEST_F(Win32VbascanTest, ReportsEachPathAsGivenWithItsVerdictOrWin32Failure) {
   Write("macros.dwg", BytesWithMarker(100, 100));
   Write("clean.dwg", CleanBytes(300));
   Write("sub/deeper/macros.dwg", BytesWithMarker(5, 5));
+  Write("new/tree/x.dwg", BytesWithMarker(5, 5));  // a backslash before n and t: no escape
   Write("výkres – přízemí.dwg", BytesWithMarker(10, 10));
   Write("read-only.dwg", BytesWithMarker(1, 1));
   ::SetFileAttributesW(PathOf("read-only.dwg").c_str(), FILE_ATTRIBUTE_READONLY);
@@ -35,6 +37,7 @@ TEST_F(Win32VbascanTest, ReportsEachPathAsGivenWithItsVerdictOrWin32Failure) {
   } rows[] = {
       {"forward slashes", "sub/deeper/macros.dwg", "sub/deeper/macros.dwg: macros\n", "", 1},
       {"back slashes", "sub\\deeper\\macros.dwg", "sub\\deeper\\macros.dwg: macros\n", "", 1},
+      {"back slashes before n and t", "new\\tree\\x.dwg", "new\\tree\\x.dwg: macros\n", "", 1},
       {"both, and a dot folder", "./sub\\deeper/macros.dwg",
        "./sub\\deeper/macros.dwg: macros\n", "", 1},
       {"a Czech name", "výkres – přízemí.dwg", "výkres – přízemí.dwg: macros\n", "", 1},
@@ -95,11 +98,73 @@ TEST_F(Win32VbascanTest, ListModesAndStandardInputWorkAsOnEveryPlatform) {
   EXPECT_EQ(list.output, std::string("a.dwg\0", 6)) << list.Describe();
   EXPECT_EQ(list.exitStatus, 1) << list.Describe();
 
+  const ProcessResult both = Run({"--no-summary", "a.dwg", "missing.dwg"});
+  EXPECT_EQ(both.exitStatus, 3) << both.Describe();
+  const ProcessResult usage = Run({"--frobnicate", "a.dwg"});
+  EXPECT_EQ(usage.exitStatus, 64) << usage.Describe();
+  // Options keep their POSIX form: "/l" is a path, not an option in the style of Windows.
+  const ProcessResult slash = Run({"/l"});
+  EXPECT_EQ(slash.errors, "vbascan: /l: File not found.\n") << slash.Describe();
+
   ProcessRequest input;
   input.standardInput = "AC1032" + MarkerBytes();
   const ProcessResult piped = Run({"-"}, input);
   EXPECT_EQ(piped.output, "-: macros\n") << piped.Describe();
   EXPECT_EQ(piped.exitStatus, 1) << piped.Describe();
+}
+
+TEST_F(Win32VbascanTest, WalksInNameOrderForAnyNumberOfJobsHiddenAndCzechNamesIncluded) {
+  Write("tree/b.dwg", CleanBytes(10));
+  Write("tree/A.dwg", BytesWithMarker(3, 3));  // capitals before small letters
+  Write("tree/a-b.dwg", CleanBytes(20));
+  Write("tree/výkres.dwg", BytesWithMarker(1, 1));  // "ý" is two bytes, both above "z"
+  Write("tree/zz.dwg", CleanBytes(5));
+  Write("tree/sub/inner.dwg", BytesWithMarker(2, 2));
+  Write("tree/hidden.dwg", CleanBytes(7));
+  ::SetFileAttributesW(PathOf("tree/hidden.dwg").c_str(),
+                       FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+  const std::string expected =
+      "tree/A.dwg: macros\n"
+      "tree/a-b.dwg: clean\n"
+      "tree/b.dwg: clean\n"
+      "tree/hidden.dwg: clean\n"
+      "tree/sub/inner.dwg: macros\n"
+      "tree/výkres.dwg: macros\n"
+      "tree/zz.dwg: clean\n";
+  for (const char* jobs : {"1", "8"}) {
+    const ProcessResult run = Run({"-j", jobs, "--no-summary", "tree"});
+    EXPECT_EQ(run.output, expected) << "-j " << jobs << "\n" << run.Describe();
+    EXPECT_EQ(run.exitStatus, 1) << run.Describe();
+  }
+}
+
+TEST_F(Win32VbascanTest, LinksInsideFoldersAreSkippedUnlessFollowedAndALoopEnds) {
+  Write("tree/real.dwg", BytesWithMarker(10, 10));
+  Write("tree/sub/inner.dwg", CleanBytes(10));
+  MakeFolderLink(PathOf("tree/sub/up"), PathOf("tree"));  // back to tree: a loop
+  MakeFolderLink(PathOf("tree/other"), PathOf("tree/sub"));
+
+  const ProcessResult plain = Run({"--no-summary", "tree"});
+  EXPECT_EQ(plain.exitStatus, 3) << plain.Describe();
+  EXPECT_EQ(plain.output, "tree/real.dwg: macros\ntree/sub/inner.dwg: clean\n") << plain.Describe();
+  EXPECT_EQ(plain.errors,
+            "vbascan: tree/other: skipped (symbolic link, not followed without -L)\n"
+            "vbascan: tree/sub/up: skipped (symbolic link, not followed without -L)\n")
+      << plain.Describe();
+
+  ProcessRequest bounded;
+  bounded.timeout = std::chrono::seconds(60);
+  const ProcessResult followed = Run({"--no-summary", "-L", "tree"}, bounded);
+  ASSERT_FALSE(followed.timedOut) << followed.Describe();
+  EXPECT_EQ(followed.exitStatus, 3) << followed.Describe();
+  EXPECT_EQ(followed.output,
+            "tree/other/inner.dwg: clean\ntree/real.dwg: macros\ntree/sub/inner.dwg: clean\n")
+      << followed.Describe();
+  // "up" is met twice, through "other" and through "sub": each time it leads back into the branch.
+  EXPECT_EQ(followed.errors,
+            "vbascan: tree/other/up: skipped (symbolic link loop)\n"
+            "vbascan: tree/sub/up: skipped (symbolic link loop)\n")
+      << followed.Describe();
 }
 
 }  // namespace

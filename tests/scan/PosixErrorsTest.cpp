@@ -15,7 +15,7 @@ TEST(InOutError, SystemErrorsMapOntoTheirConditionsAndNeverOntoAnother) {
     int code;
   } rows[] = {
       {ENOTDIR, InvalidFilename},
-      {ENAMETOOLONG, InvalidFilename},
+      {ENAMETOOLONG, 206},  // ERROR_FILENAME_EXCED_RANGE: too long, not a missing folder
       {EMFILE, TooManyOpenFiles},
       {ENFILE, TooManyOpenFiles},
       {EACCES, FileAccessDenied},

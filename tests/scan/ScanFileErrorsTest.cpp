@@ -32,9 +32,10 @@ TEST(ScanDrawingErrors, SortsWhatIsWrongWithThePathOntoItsCode) {
       {"a folder on the path that does not exist", (folder.Path() / "no-folder" / "a.dwg").string(),
        3, "Invalid filename"},
       {"a file used as a folder", (file / "a.dwg").string(), 3, "Invalid filename"},
-      {"a name longer than the system allows", (folder.Path() / std::string(300, 'n')).string(), 3,
-       "Invalid filename"},
-      {"a path longer than the system allows", std::string(5000, 'p'), 3, "Invalid filename"},
+      // Too long is said as such (Windows' ERROR_FILENAME_EXCED_RANGE), never as a missing folder.
+      {"a name longer than the system allows", (folder.Path() / std::string(300, 'n')).string(),
+       206, "I/O error 206"},
+      {"a path longer than the system allows", std::string(5000, 'p'), 206, "I/O error 206"},
       {"a folder", (folder.Path() / "folder.dwg").string(), 5, "File access denied"},
       {"the root folder", "/", 5, "File access denied"},
   };

@@ -3,7 +3,8 @@
 #include <fstream>
 #include <random>
 #include <stdexcept>
-#include <system_error>
+
+#include "RemoveTree.h"
 
 TempFolder::TempFolder() {
   // A random name not yet taken: create_directory makes it only where nothing was.
@@ -23,10 +24,7 @@ TempFolder::TempFolder() {
   std::filesystem::permissions(path_, std::filesystem::perms::all);
 }
 
-TempFolder::~TempFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
+TempFolder::~TempFolder() { RemoveTree(path_); }
 
 std::filesystem::path TempFolder::Write(const std::string& name,
                                         std::span<const unsigned char> bytes) const {

@@ -129,10 +129,17 @@ ProcessResult RunProcess(const ProcessRequest& request) {
   const std::wstring program = Wide(request.arguments.front());
   const std::wstring folder = request.workingFolder.wstring();
   const auto started = std::chrono::steady_clock::now();
-  if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                        CREATE_NO_WINDOW, nullptr, folder.empty() ? nullptr : folder.c_str(),
-                        &startup, &process)) {
-    throw std::runtime_error("CreateProcessW failed: " + std::to_string(::GetLastError()));
+  // Wine now and then refuses a start under load with ERROR_INTERNAL_ERROR; the next one works.
+  for (int attempt = 1;; ++attempt) {
+    if (::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                         CREATE_NO_WINDOW, nullptr, folder.empty() ? nullptr : folder.c_str(),
+                         &startup, &process)) {
+      break;
+    }
+    const DWORD error = ::GetLastError();
+    if (error != ERROR_INTERNAL_ERROR || attempt == 3) {
+      throw std::runtime_error("CreateProcessW failed: " + std::to_string(error));
+    }
   }
   const Handle child(process.hProcess);
   const Handle thread(process.hThread);

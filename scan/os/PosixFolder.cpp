@@ -1,0 +1,164 @@
+// Folders on POSIX systems: each opened relative to its parent's descriptor and listed from its
+// own, entries opened with openat() and, unless links are followed, O_NOFOLLOW.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+#include <utility>
+
+#include "Folder.h"
+#include "PosixErrors.h"
+#include "PosixOpenAt.h"
+#include "scan/EInOutError.h"
+
+namespace os {
+namespace {
+
+EntryKind KindOfMode(mode_t mode) {
+  if (S_ISREG(mode)) return EntryKind::File;
+  if (S_ISDIR(mode)) return EntryKind::Folder;
+  if (S_ISLNK(mode)) return EntryKind::Link;
+  if (S_ISFIFO(mode)) return EntryKind::Pipe;
+  if (S_ISSOCK(mode)) return EntryKind::Socket;
+  if (S_ISCHR(mode)) return EntryKind::CharacterDevice;
+  if (S_ISBLK(mode)) return EntryKind::BlockDevice;
+  return EntryKind::Unknown;
+}
+
+EntryKind KindOfListed(unsigned char type) {
+  switch (type) {
+    case DT_REG:
+      return EntryKind::File;
+    case DT_DIR:
+      return EntryKind::Folder;
+    case DT_LNK:
+      return EntryKind::Link;
+    case DT_FIFO:
+      return EntryKind::Pipe;
+    case DT_SOCK:
+      return EntryKind::Socket;
+    case DT_CHR:
+      return EntryKind::CharacterDevice;
+    case DT_BLK:
+      return EntryKind::BlockDevice;
+    default:
+      return EntryKind::Unknown;  // the file system does not tell in its listing
+  }
+}
+
+struct StreamCloser {
+  void operator()(DIR* stream) const noexcept { ::closedir(stream); }  // closes the descriptor
+};
+using FolderStream = std::unique_ptr<DIR, StreamCloser>;
+
+class PosixFolder final : public Folder {
+ public:
+  PosixFolder(FolderStream stream, const struct stat& status)
+      : stream_(std::move(stream)),
+        identity_{static_cast<std::uint64_t>(status.st_dev),
+                  static_cast<std::uint64_t>(status.st_ino), 0} {}
+
+  [[nodiscard]] FolderIdentity Identity() const override { return identity_; }
+
+  std::vector<FolderEntry> List() override {
+    ::rewinddir(stream_.get());
+    std::vector<FolderEntry> entries;
+    for (;;) {
+      errno = 0;
+      const dirent* record = ::readdir(stream_.get());
+      if (record == nullptr) {
+        if (errno != 0) {
+          throw EInOutError(ReadErrorCode(errno));
+        }
+        return entries;
+      }
+      const std::string_view name{record->d_name};
+      if (name != "." && name != "..") {
+        entries.push_back(FolderEntry{std::string{name}, KindOfListed(record->d_type)});
+      }
+    }
+  }
+
+  [[nodiscard]] EntryKind Look(const std::string& name, Links links) const override {
+    struct stat status {};
+    const int flags = links == Links::Followed ? 0 : AT_SYMLINK_NOFOLLOW;
+    if (::fstatat(Descriptor(), name.c_str(), &status, flags) != 0) {
+      if (errno == ELOOP) {
+        return EntryKind::Link;  // followed links that lead round in a circle
+      }
+      throw EInOutError(EntryErrorCode(errno));
+    }
+    return KindOfMode(status.st_mode);
+  }
+
+  [[nodiscard]] Opened<Folder> OpenFolder(const std::string& name, Links links) const override {
+    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK |
+                      (links == Links::Followed ? 0 : O_NOFOLLOW);
+    const int descriptor = ::openat(Descriptor(), name.c_str(), flags);
+    if (descriptor < 0) {
+      if (errno == ENOTDIR || errno == ELOOP) {
+        return {nullptr, Look(name, links)};  // no folder (any more), or a link not followed
+      }
+      throw EInOutError(EntryErrorCode(errno));
+    }
+    return {Adopt(descriptor), EntryKind::Folder};
+  }
+
+  [[nodiscard]] Opened<ByteSource> OpenFile(const std::string& name, Links links) const override {
+    struct stat status {};
+    auto file = OpenRegularFileAt(Descriptor(), name, links == Links::Followed, status);
+    return {std::move(file), KindOfMode(status.st_mode)};
+  }
+
+  // Makes a folder of an open descriptor, or closes it and raises EInOutError.
+  static std::unique_ptr<Folder> Adopt(int descriptor) {
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0) {
+      const int failure = errno;  // before close() can change it
+      ::close(descriptor);
+      throw EInOutError(ReadErrorCode(failure));
+    }
+    FolderStream stream{::fdopendir(descriptor)};
+    if (!stream) {
+      const int failure = errno;
+      ::close(descriptor);
+      throw EInOutError(ReadErrorCode(failure));
+    }
+    return std::make_unique<PosixFolder>(std::move(stream), status);
+  }
+
+ private:
+  [[nodiscard]] int Descriptor() const { return ::dirfd(stream_.get()); }
+
+  FolderStream stream_;
+  FolderIdentity identity_;
+};
+
+}  // namespace
+
+std::unique_ptr<Folder> OpenFolder(const std::string& path) {
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+  if (descriptor < 0) {
+    throw EInOutError(OpenErrorCode(errno, path));
+  }
+  return PosixFolder::Adopt(descriptor);
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+void AllowManyOpenHandles() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &limit);  // on failure the walk works within the old limit
+  }
+}
+
+}  // namespace os

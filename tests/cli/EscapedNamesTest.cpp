@@ -1,0 +1,97 @@
+// Names with control characters: the line modes print them escaped, so that no name can forge a
+// line or drive the terminal, while -0 and --json keep the exact bytes.
+#include <nlohmann/json.hpp>
+
+#include "VbascanFixture.h"
+
+namespace {
+
+struct NameCase {
+  std::string name;
+  std::string printed;  // as the line modes print it
+};
+
+// Each printed form reads back as exactly one name: a backslash is doubled only before n, r, t, x
+// or another backslash, where it could be read as an escape.
+const std::vector<NameCase>& NameCases() {
+  static const std::vector<NameCase> cases{
+      {"a.dwg: clean\nb.dwg", R"(a.dwg: clean\nb.dwg)"},  // would forge a second verdict
+      {"cr\rover.dwg", R"(cr\rover.dwg)"},
+      {"tab\tname.dwg", R"(tab\tname.dwg)"},
+      {"esc\x1b[31mred.dwg", R"(esc\x1b[31mred.dwg)"},
+      {"bell\x07 del\x7f.dwg", R"(bell\x07 del\x7f.dwg)"},
+      {"c1\xc2\x9b"
+       "2J.dwg",
+       R"(c1\xc2\x9b2J.dwg)"},  // U+009B, the one-character CSI
+      {"plain-name.dwg", "plain-name.dwg"},
+      {"výkres § 5.dwg", "výkres § 5.dwg"},  // printable UTF-8, C2 A7 included, as it is
+      {R"(c:\drawings\plan.dwg)", R"(c:\drawings\plan.dwg)"},  // backslashes before d and p
+      {R"(dir\new.dwg)", R"(dir\\new.dwg)"},                   // a backslash and n, not a newline
+      {"end\\\n.dwg", R"(end\\\n.dwg)"},                       // a backslash, then a newline
+      {R"(two\\x.dwg)", R"(two\\\\x.dwg)"},  // two backslashes, then x: both doubled
+  };
+  return cases;
+}
+
+class EscapedNamesTest : public VbascanTest {
+ protected:
+  void SetUp() override {
+    for (const NameCase& name : NameCases()) {
+      Write(name.name, BytesWithMarker(5, 5));
+    }
+  }
+
+  static std::vector<std::string> Arguments(std::vector<std::string> options) {
+    options.emplace_back("--no-summary");
+    options.emplace_back("--");
+    for (const NameCase& name : NameCases()) {
+      options.push_back(name.name);
+    }
+    return options;
+  }
+};
+
+TEST_F(EscapedNamesTest, LineModesEscapeControlCharactersAndKeepOtherNames) {
+  std::string lines;
+  std::string paths;
+  std::string exact;
+  for (const NameCase& name : NameCases()) {
+    lines += name.printed + ": macros\n";
+    paths += name.printed + "\n";
+    exact += name.name + '\0';
+  }
+  const ProcessResult verdicts = Run(Arguments({}));
+  EXPECT_EQ(verdicts.exitStatus, 1) << verdicts.Describe();
+  EXPECT_EQ(verdicts.output, lines) << verdicts.Describe();
+
+  const ProcessResult list = Run(Arguments({"-l"}));
+  EXPECT_EQ(list.output, paths) << list.Describe();
+
+  const ProcessResult nul = Run(Arguments({"-l", "-0"}));
+  EXPECT_EQ(nul.output, exact) << "-0 keeps the exact bytes\n" << nul.Describe();
+
+  const ProcessResult json = Run(Arguments({"--json"}));
+  const std::vector<std::string> records = Pieces(json.output);
+  ASSERT_EQ(records.size(), NameCases().size() + 1) << json.Describe();
+  for (std::size_t index = 0; index < NameCases().size(); ++index) {
+    EXPECT_EQ(nlohmann::json::parse(records[index])["path"], NameCases()[index].name)
+        << "--json keeps the exact name\n"
+        << records[index];
+  }
+}
+
+TEST_F(EscapedNamesTest, MessagesOnStandardErrorEscapeTheName) {
+  const ProcessResult run = Run({"--no-summary", "missing\n.dwg", "gone\x1b]0;title\x07.dwg"});
+  EXPECT_EQ(run.exitStatus, 2) << run.Describe();
+  EXPECT_EQ(run.errors,
+            "vbascan: missing\\n.dwg: File not found.\n"
+            "vbascan: gone\\x1b]0;title\\x07.dwg: File not found.\n")
+      << run.Describe();
+
+  const ProcessResult usage = Run({"--frobnicate\x1b[2J", "x.dwg"});
+  EXPECT_EQ(usage.exitStatus, 64) << usage.Describe();
+  EXPECT_EQ(usage.errors.find('\x1b'), std::string::npos) << usage.Describe();
+  EXPECT_NE(usage.errors.find("--frobnicate\\x1b[2J"), std::string::npos) << usage.Describe();
+}
+
+}  // namespace
