@@ -13,18 +13,18 @@ namespace win32 {
 
 namespace {
 
+// Control identifiers start above IDOK and IDCANCEL, which the dialog navigation sends for Enter
+// and Esc.
+int nextControlId = 100;
+
+}  // namespace
+
 std::wstring WindowText(HWND window) {
   std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
   text.resize(
       static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
   return text;
 }
-
-// Control identifiers start above IDOK and IDCANCEL, which the dialog navigation sends for Enter
-// and Esc.
-int nextControlId = 100;
-
-}  // namespace
 
 TControl::TImpl* ImplOf(HWND window) noexcept {
   auto* impl = reinterpret_cast<TControl::TImpl*>(GetWindowLongPtrW(window, GWLP_USERDATA));

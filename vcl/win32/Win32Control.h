@@ -75,6 +75,9 @@ namespace win32 {
 
 // The component's native window.
 inline HWND WindowOf(const TControl& control) { return control.Impl().window.Get(); }
+// The text of a window or control, UTF-16 as the system keeps it.
+std::wstring WindowText(HWND window);
+
 // The component behind one of our native windows, or nullptr.
 TControl::TImpl* ImplOf(HWND window) noexcept;
 

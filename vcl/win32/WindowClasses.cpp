@@ -52,12 +52,7 @@ void OnCommand(HWND child, WORD code) {
     Dispatch(static_cast<TButton*>(impl->control)->OnClick, impl->control);
   } else if (impl->kind == TKind::Edit && code == EN_CHANGE) {
     // Setting the text the field already holds is no change.
-    const std::wstring text = [&] {
-      std::wstring buffer(static_cast<std::size_t>(GetWindowTextLengthW(child)) + 1, L'\0');
-      buffer.resize(static_cast<std::size_t>(
-          GetWindowTextW(child, buffer.data(), static_cast<int>(buffer.size()))));
-      return buffer;
-    }();
+    const std::wstring text = WindowText(child);
     if (text != impl->reportedText) {
       impl->reportedText = text;
       Dispatch(static_cast<TEdit*>(impl->control)->OnChange, impl->control);
@@ -102,18 +97,25 @@ bool HandleContainerMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT&
   }
 }
 
+// Fills a container's background with its form's colour; false for a window not ours.
+bool EraseInFormColor(HWND window, HDC dc) {
+  TControl::TImpl* impl = ImplOf(window);
+  if (impl == nullptr) {
+    return false;
+  }
+  RECT area;
+  GetClientRect(window, &area);
+  FillRect(dc, &area, impl->Root().form->brush.Get());
+  return true;
+}
+
 LRESULT CALLBACK ClientProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
   if (HandleContainerMessage(message, wParam, lParam, result)) {
     return result;
   }
-  if (message == WM_ERASEBKGND) {
-    if (TControl::TImpl* impl = ImplOf(window)) {
-      RECT area;
-      GetClientRect(window, &area);
-      FillRect(reinterpret_cast<HDC>(wParam), &area, impl->form->brush.Get());
-      return TRUE;
-    }
+  if (message == WM_ERASEBKGND && EraseInFormColor(window, reinterpret_cast<HDC>(wParam))) {
+    return TRUE;
   }
   return DefWindowProcW(window, message, wParam, lParam);
 }
@@ -126,13 +128,8 @@ LRESULT CALLBACK GroupProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
   }
   // The group box draws only its frame and caption: the place of a label just hidden is filled
   // here, or the label's pixels would stay.
-  if (message == WM_ERASEBKGND) {
-    if (TControl::TImpl* impl = ImplOf(window)) {
-      RECT area;
-      GetClientRect(window, &area);
-      FillRect(reinterpret_cast<HDC>(wParam), &area, impl->Root().form->brush.Get());
-      return TRUE;
-    }
+  if (message == WM_ERASEBKGND && EraseInFormColor(window, reinterpret_cast<HDC>(wParam))) {
+    return TRUE;
   }
   if (message == WM_NCDESTROY) {
     RemoveWindowSubclass(window, &GroupProc, 0);
