@@ -23,8 +23,11 @@ function(add_window_test target)
     set_tests_properties(${target} PROPERTIES TIMEOUT 180 RESOURCE_LOCK wine_desktop
                          ENVIRONMENT "${environment}")
   else()
+    # A home of the test's own: nothing of the real user's is read or written.
+    set(home ${CMAKE_CURRENT_BINARY_DIR}/${target}-home)
+    file(MAKE_DIRECTORY ${home})
     add_test(NAME ${target} COMMAND ${target})
     set_tests_properties(${target} PROPERTIES TIMEOUT 60
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QPA_PLATFORMTHEME=;LC_ALL=C.UTF-8")
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QPA_PLATFORMTHEME=;LC_ALL=C.UTF-8;HOME=${home};XDG_CONFIG_HOME=${home}/.config;XDG_CACHE_HOME=${home}/.cache")
   endif()
 endfunction()

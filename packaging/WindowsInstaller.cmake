@@ -23,7 +23,7 @@ set(CPACK_NSIS_MENU_LINKS vbatest.exe vbatest)
 # that CPack's script leaves behind once it has removed the product's key inside it.
 set(CPACK_NSIS_DEFINES "Target amd64-unicode
 Function un.onUninstSuccess
-  DeleteRegKey /ifempty SHCTX Software\\${CPACK_PACKAGE_VENDOR}
+  DeleteRegKey /ifempty SHCTX Software\\\\${CPACK_PACKAGE_VENDOR}
 FunctionEnd")
 # The installer's file name differs from the zip's: set when CPack runs its NSIS generator.
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/CPackGenerators.cmake)

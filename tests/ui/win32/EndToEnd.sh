@@ -148,6 +148,14 @@ WaitForFocus "$box"
 xdotool key --clearmodifiers Return
 WaitForBox gone || Fail "the error box did not close on Enter"
 
+step="the focus is back on test, which the mouse pressed: Space presses it again"
+WaitForFocus "$window"
+xdotool key --clearmodifiers space
+box=$(WaitForBox up) || Fail "Space did not press test"
+WaitForFocus "$box"
+xdotool key --clearmodifiers Return
+WaitForBox gone || Fail "the error box did not close on Enter"
+
 step="the window goes on after the error box"
 TestPath "makra.dwg"
 ExpectVerdict red
@@ -194,4 +202,4 @@ xwininfo -id "$window" | grep -q "IsUnMapped" || Fail "the window shows"
 "$wine_run" taskkill /f /im vbatest.exe >/dev/null 2>&1 || true
 WaitForExit >/dev/null || Fail "still running"
 
-echo "end-to-end under Wine: 9 passed, 0 failed"
+echo "end-to-end under Wine: 12 passed, 0 failed"
