@@ -3,7 +3,10 @@
 // would be; what the window shows read from its controls and from its drawn pixels.
 #include <windows.h>
 
+#include <atomic>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "DrawnFont.h"
@@ -69,6 +72,23 @@ Rgb ToRgb(COLORREF color) { return {GetRValue(color), GetGValue(color), GetBValu
 
 class Win32UserDriver : public UserDriver {
  public:
+  // A box or dialog that no check expected would block the test: a watcher thread closes it as
+  // Esc would and remembers its caption.
+  Win32UserDriver()
+      : testThread_(GetCurrentThreadId()), watcher_([this] {
+          while (!stopping_) {
+            EnumThreadWindows(testThread_, &Win32UserDriver::CloseIfModal,
+                              reinterpret_cast<LPARAM>(this));
+            Sleep(200);
+          }
+        }) {}
+  ~Win32UserDriver() override {
+    stopping_ = true;
+    watcher_.join();
+  }
+  Win32UserDriver(const Win32UserDriver&) = delete;
+  Win32UserDriver& operator=(const Win32UserDriver&) = delete;
+
   void ShowForm(vcl::TForm& form) override {
     const HWND window = WindowOf(form);
     ShowWindow(window, SW_RESTORE);
@@ -206,10 +226,28 @@ class Win32UserDriver : public UserDriver {
     return std::nullopt;
   }
 
-  // A modal box that no test expected blocks its test until CTest's time-out ends it.
-  std::string UnexpectedModal() override { return {}; }
+  std::string UnexpectedModal() override {
+    const std::lock_guard lock(unexpectedLock_);
+    return std::exchange(unexpected_, {});
+  }
 
  private:
+  // The system's dialogs (message boxes, the file dialog) are of the dialog class "#32770".
+  static BOOL CALLBACK CloseIfModal(HWND window, LPARAM self) {
+    wchar_t className[16] = {};
+    GetClassNameW(window, className, 16);
+    if (IsWindowVisible(window) == FALSE || std::wstring_view(className) != L"#32770") {
+      return TRUE;
+    }
+    auto& driver = *reinterpret_cast<Win32UserDriver*>(self);
+    {
+      const std::lock_guard lock(driver.unexpectedLock_);
+      driver.unexpected_ += vcl::win32::ToUtf8(vcl::win32::WindowText(window)) + "; ";
+    }
+    PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+    return TRUE;
+  }
+
   // Keys go to the control with the focus; without one they would reach nothing.
   static HWND FocusOrThrow() {
     const HWND focus = GetFocus();
@@ -224,6 +262,12 @@ class Win32UserDriver : public UserDriver {
     keys[VK_SHIFT] = down ? 0x80 : 0;
     SetKeyboardState(keys);
   }
+
+  DWORD testThread_;
+  std::atomic<bool> stopping_ = false;
+  std::mutex unexpectedLock_;
+  std::string unexpected_;
+  std::thread watcher_;  // last: it starts once the members it uses are there
 };
 
 }  // namespace
