@@ -162,17 +162,33 @@ ExpectVerdict red
 
 # Wine's dialog checks that a typed name exists before it adds the default extension, so the
 # name is typed whole here, in another case than the file's.
+# Opens the file dialog with procházet, types $1 (nothing when empty) and confirms with Enter.
+Browse() {
+  ClickClient "${BrowseButton[@]}"
+  dialog=$(WaitForWindow "^výběr souboru$" --onlyvisible) || Fail "no file dialog"
+  WaitForFocus "$dialog"
+  [[ -z $1 ]] || TypeText "$1"
+  xdotool key --clearmodifiers Return
+  for _ in $(seq 100); do
+    xdotool search --onlyvisible --name "^výběr souboru$" >/dev/null 2>&1 || return 0
+    sleep 0.1
+  done
+  Fail "the file dialog stayed open"
+}
+
 step="procházet: a name typed in the system's file dialog and confirmed with Enter"
-ClickClient "${BrowseButton[@]}"
-dialog=$(WaitForWindow "^výběr souboru$" --onlyvisible) || Fail "no file dialog"
-WaitForFocus "$dialog"
-TypeText "makra.DWG"
-xdotool key --clearmodifiers Return
-for _ in $(seq 100); do
-  xdotool search --onlyvisible --name "^výběr souboru$" >/dev/null 2>&1 || break
-  sleep 0.1
-done
+Browse "makra.DWG"
 ExpectVerdict none
+ClickClient "${TestButton[@]}"
+ExpectVerdict red
+
+step="procházet opens on the file chosen last: Enter alone confirms it again"
+TestPath "chybí.dwg"
+box=$(WaitForBox up) || Fail "no error box"
+WaitForFocus "$box"
+xdotool key --clearmodifiers Return
+WaitForBox gone || Fail "the error box did not close on Enter"
+Browse ""
 ClickClient "${TestButton[@]}"
 ExpectVerdict red
 
@@ -202,4 +218,4 @@ xwininfo -id "$window" | grep -q "IsUnMapped" || Fail "the window shows"
 "$wine_run" taskkill /f /im vbatest.exe >/dev/null 2>&1 || true
 WaitForExit >/dev/null || Fail "still running"
 
-echo "end-to-end under Wine: 12 passed, 0 failed"
+echo "end-to-end under Wine: 13 passed, 0 failed"
