@@ -63,12 +63,13 @@ struct TControl::TImpl {
   win32::TKind kind;
   TImpl* parent;
   TControl* control = nullptr;  // the component shown, for its events
-  win32::TWindow window;
   TBounds design{};
   std::optional<TFont> font;  // none: the parent's
   win32::TFontHandle fontHandle;
   std::wstring reportedText;                // an edit's text when it last reported a change
   std::unique_ptr<win32::TFormState> form;  // only for a form
+  // Last, so destroyed first: while the window goes, its font, brush and state are still there.
+  win32::TWindow window;
 };
 
 namespace win32 {
