@@ -8,6 +8,7 @@
 #include <QFileSystemModel>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTreeView>
 #include <algorithm>
@@ -70,7 +71,7 @@ class TFileDialog : public QFileDialog {
 
  protected:
   void accept() override {
-    const QStringList typed = selectedFiles();
+    const QStringList typed = TypedInOrder();
     if (typed.isEmpty()) {
       return;
     }
@@ -98,6 +99,26 @@ class TFileDialog : public QFileDialog {
   }
 
  private:
+  // The names the user confirms, in the order typed. For a quoted list Qt reports them in the
+  // order of the list view once it has selected them there as they were typed, which depends on
+  // how soon the folder was read; the first name meant is the first one typed.
+  [[nodiscard]] QStringList TypedInOrder() const {
+    const auto* nameField = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    const QString text = nameField != nullptr ? nameField->text() : QString();
+    if (!text.contains(QLatin1Char('"'))) {
+      return selectedFiles();
+    }
+    QStringList names;
+    const QStringList tokens = text.split(QLatin1Char('"'));
+    // "a" "b": the names are the odd tokens, the separators the even ones.
+    for (qsizetype i = 1; i < tokens.size(); i += 2) {
+      if (!tokens[i].isEmpty()) {
+        names << directory().absoluteFilePath(tokens[i]);
+      }
+    }
+    return names;
+  }
+
   QString defaultExt_;
 };
 
