@@ -131,6 +131,8 @@ MeasureFrame
 geometry=$(xdotool getwindowgeometry "$window" | tr -s ' \n' ' ')
 [[ $geometry == *"Position: 237,123"*"Geometry: 409x148"* ]] || Fail "placed at $geometry"
 ExpectVerdict none
+# The task bar's button is the application window's: titled after the program file.
+xdotool search --name '^vbatest$' >/dev/null || Fail "no application window titled vbatest"
 
 step="relative path of a file with macros"
 TestPath "makra.dwg"
