@@ -22,6 +22,12 @@ std::string CleanBytes(std::size_t size);
 // The pieces of `text` ended by `end`, without the ends.
 std::vector<std::string> Pieces(const std::string& text, char end = '\n');
 
+#ifdef _WIN32
+inline constexpr bool OnWindows = true;
+#else
+inline constexpr bool OnWindows = false;
+#endif
+
 // What vbascan says of the entry that MakeSkippedEntry makes, in "skipped (...)".
 extern const char* const SkippedEntryReason;
 // The message for an entry that UnreadableEntry keeps from the run.
