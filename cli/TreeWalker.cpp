@@ -1,18 +1,32 @@
 #include "cli/TreeWalker.h"
 
 #include <algorithm>
+#include <cctype>
 #include <utility>
 
 #include "cli/SettledJobs.h"
 #include "scan/EInOutError.h"
+#include "scan/os/SystemCodes.h"
 
 namespace {
 
-std::string ChildPath(const std::string& folder, const std::string& name) {
-  if (!folder.empty() && folder.back() == '/') {
-    return folder + name;
+// Whether a name follows `folder`, as the user wrote it, with no separator between: after a
+// slash; on Windows also after a backslash, or after a drive alone ("C:" is the current folder
+// of drive C, which "C:/" would turn into the drive's root).
+bool EndsBeforeAName(const std::string& folder) {
+  if (folder.empty()) {
+    return false;
   }
-  return folder + "/" + name;
+  if (folder.back() == '/') {
+    return true;
+  }
+  const bool driveAlone = folder.size() == 2 && folder[1] == ':' &&
+                          std::isalpha(static_cast<unsigned char>(folder[0])) != 0;
+  return os::BackslashSeparatesNames && (folder.back() == '\\' || driveAlone);
+}
+
+std::string ChildPath(const std::string& folder, const std::string& name) {
+  return EndsBeforeAName(folder) ? folder + name : folder + "/" + name;
 }
 
 std::string ChildRelativePath(const std::string& folder, const std::string& name) {

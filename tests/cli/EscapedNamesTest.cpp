@@ -1,35 +1,55 @@
 // Names with control characters: the line modes print them escaped, so that no name can forge a
-// line or drive the terminal, while -0 and --json keep the exact bytes.
+// line or drive the terminal, while -0 and --json keep the exact bytes. On Windows only the names
+// it allows.
 #include <nlohmann/json.hpp>
 
 #include "VbascanFixture.h"
 
 namespace {
 
+// Where a name can be: Windows forbids control characters from 0x01 to 0x1F in names, and there a
+// backslash separates folders.
+enum class Systems { Both, PosixOnly, WindowsOnly };
+
 struct NameCase {
   std::string name;
   std::string printed;  // as the line modes print it
+  Systems where = Systems::Both;
 };
 
 // Each printed form reads back as exactly one name: a backslash is doubled only before n, r, t, x
-// or another backslash, where it could be read as an escape.
-const std::vector<NameCase>& NameCases() {
-  static const std::vector<NameCase> cases{
-      {"a.dwg: clean\nb.dwg", R"(a.dwg: clean\nb.dwg)"},  // would forge a second verdict
-      {"cr\rover.dwg", R"(cr\rover.dwg)"},
-      {"tab\tname.dwg", R"(tab\tname.dwg)"},
-      {"esc\x1b[31mred.dwg", R"(esc\x1b[31mred.dwg)"},
-      {"bell\x07 del\x7f.dwg", R"(bell\x07 del\x7f.dwg)"},
+// or another backslash, where it could be read as an escape, and never where it separates folders.
+std::vector<NameCase> CasesOfThisSystem() {
+  const std::vector<NameCase> cases{
+      {"a.dwg: clean\nb.dwg", R"(a.dwg: clean\nb.dwg)", Systems::PosixOnly},  // a forged verdict
+      {"cr\rover.dwg", R"(cr\rover.dwg)", Systems::PosixOnly},
+      {"tab\tname.dwg", R"(tab\tname.dwg)", Systems::PosixOnly},
+      {"esc\x1b[31mred.dwg", R"(esc\x1b[31mred.dwg)", Systems::PosixOnly},
+      {"bell\x07 del\x7f.dwg", R"(bell\x07 del\x7f.dwg)", Systems::PosixOnly},
+      {"del\x7f.dwg", R"(del\x7f.dwg)"},  // a control character that Windows allows
       {"c1\xc2\x9b"
        "2J.dwg",
        R"(c1\xc2\x9b2J.dwg)"},  // U+009B, the one-character CSI
       {"plain-name.dwg", "plain-name.dwg"},
       {"výkres § 5.dwg", "výkres § 5.dwg"},  // printable UTF-8, C2 A7 included, as it is
-      {R"(c:\drawings\plan.dwg)", R"(c:\drawings\plan.dwg)"},  // backslashes before d and p
-      {R"(dir\new.dwg)", R"(dir\\new.dwg)"},                   // a backslash and n, not a newline
-      {"end\\\n.dwg", R"(end\\\n.dwg)"},                       // a backslash, then a newline
-      {R"(two\\x.dwg)", R"(two\\\\x.dwg)"},  // two backslashes, then x: both doubled
+      {R"(c:\drawings\plan.dwg)", R"(c:\drawings\plan.dwg)",
+       Systems::PosixOnly},                                        // backslashes before d and p
+      {R"(dir\new.dwg)", R"(dir\\new.dwg)", Systems::PosixOnly},   // a backslash and n, no newline
+      {R"(dir\new.dwg)", R"(dir\new.dwg)", Systems::WindowsOnly},  // "new.dwg" in the folder "dir"
+      {"end\\\n.dwg", R"(end\\\n.dwg)", Systems::PosixOnly},       // a backslash, then a newline
+      {R"(two\\x.dwg)", R"(two\\\\x.dwg)", Systems::PosixOnly},    // both doubled
   };
+  std::vector<NameCase> here;
+  for (const NameCase& name : cases) {
+    if (name.where == Systems::Both || (name.where == Systems::WindowsOnly) == OnWindows) {
+      here.push_back(name);
+    }
+  }
+  return here;
+}
+
+const std::vector<NameCase>& NameCases() {
+  static const std::vector<NameCase> cases = CasesOfThisSystem();
   return cases;
 }
 
@@ -83,9 +103,10 @@ TEST_F(EscapedNamesTest, LineModesEscapeControlCharactersAndKeepOtherNames) {
 TEST_F(EscapedNamesTest, MessagesOnStandardErrorEscapeTheName) {
   const ProcessResult run = Run({"--no-summary", "missing\n.dwg", "gone\x1b]0;title\x07.dwg"});
   EXPECT_EQ(run.exitStatus, 2) << run.Describe();
-  EXPECT_EQ(run.errors,
-            "vbascan: missing\\n.dwg: File not found.\n"
-            "vbascan: gone\\x1b]0;title\\x07.dwg: File not found.\n")
+  // Windows refuses such a name before it looks for the file: ERROR_INVALID_NAME.
+  const std::string message = OnWindows ? "I/O error 123." : "File not found.";
+  EXPECT_EQ(run.errors, "vbascan: missing\\n.dwg: " + message +
+                            "\nvbascan: gone\\x1b]0;title\\x07.dwg: " + message + "\n")
       << run.Describe();
 
   const ProcessResult usage = Run({"--frobnicate\x1b[2J", "x.dwg"});

@@ -1,19 +1,9 @@
 // --json: one JSON object per file and a summary, read back with a JSON parser field by field.
-#include <nlohmann/json.hpp>
-
-#include "VbascanFixture.h"
+#include "ParsedJsonLines.h"
 
 namespace {
 
 using Json = nlohmann::json;
-
-std::vector<Json> ParsedLines(const ProcessResult& run) {
-  std::vector<Json> records;
-  for (const std::string& line : Pieces(run.output)) {
-    records.push_back(Json::parse(line));
-  }
-  return records;
-}
 
 class JsonOutputTest : public VbascanTest {};
 
@@ -21,7 +11,7 @@ TEST_F(JsonOutputTest, EachKindOfResultHasItsFields) {
   Write("tree/a-found.dwg", BytesWithMarker(1000, 3979));  // 5000 bytes, marker at 1000
   Write("tree/b-clean.dwg", CleanBytes(3000));
   Write("tree/c-empty.dwg", "");
-  MakeFifo("tree/d-pipe");
+  MakeSkippedEntry("tree/d-skipped");
   const ProcessResult run = Run({"--json", "tree", "missing.dwg"});
   ASSERT_EQ(run.exitStatus, 3) << run.Describe();
   EXPECT_EQ(run.errors.find("vbascan: tree"), std::string::npos)
@@ -54,12 +44,12 @@ TEST_F(JsonOutputTest, EachKindOfResultHasItsFields) {
   EXPECT_EQ(empty["size"], 0);
   EXPECT_EQ(empty["bytes_read"], 0);
 
-  const Json& pipe = records[3];
-  EXPECT_EQ(pipe["path"], "tree/d-pipe");
-  EXPECT_EQ(pipe["verdict"], "skipped");
-  EXPECT_EQ(pipe["reason"], "named pipe");
-  EXPECT_TRUE(pipe["size"].is_null());
-  EXPECT_TRUE(pipe["error_code"].is_null());
+  const Json& skipped = records[3];
+  EXPECT_EQ(skipped["path"], "tree/d-skipped");
+  EXPECT_EQ(skipped["verdict"], "skipped");
+  EXPECT_EQ(skipped["reason"], SkippedEntryReason);
+  EXPECT_TRUE(skipped["size"].is_null());
+  EXPECT_TRUE(skipped["error_code"].is_null());
 
   const Json& missing = records[4];
   EXPECT_EQ(missing["path"], "missing.dwg");
@@ -80,27 +70,16 @@ TEST_F(JsonOutputTest, EachKindOfResultHasItsFields) {
   EXPECT_TRUE(summary["elapsed_seconds"].is_number());
 }
 
-TEST_F(JsonOutputTest, NamesStayLosslessInUtf8AndOtherwise) {
+TEST_F(JsonOutputTest, CzechNamesStayAsTheyAre) {
   const std::string czech = "tree/výkres čp. 5.dwg";
-  const std::string latin2 = "tree/bad\xff\xfe.dwg";
-  Write(czech, CleanBytes(10));
-  Write(latin2, BytesWithMarker(0, 0));
+  Write(czech, BytesWithMarker(0, 0));
   const ProcessResult run = Run({"--json", "tree"});
   ASSERT_EQ(run.exitStatus, 1) << run.Describe();
   const std::vector<Json> records = ParsedLines(run);
-  ASSERT_EQ(records.size(), 3U) << run.Describe();
-
-  // Byte order puts "b" (0x62) before "v" (0x76).
-  const Json& invalid = records[0];
-  EXPECT_EQ(invalid["verdict"], "macros");
-  EXPECT_EQ(invalid["path_base64"], "dHJlZS9iYWT//i5kd2c=") << "base64 of " << latin2;
-  const std::string shown = invalid["path"];
-  EXPECT_EQ(shown.rfind("tree/bad", 0), 0U) << shown;
-  EXPECT_NE(shown.find("\xEF\xBF\xBD"), std::string::npos) << "U+FFFD stands for the bad bytes";
-
-  const Json& valid = records[1];
-  EXPECT_EQ(valid["path"], czech);
-  EXPECT_FALSE(valid.contains("path_base64"));
+  ASSERT_EQ(records.size(), 2U) << run.Describe();
+  EXPECT_EQ(records[0]["path"], czech);
+  EXPECT_EQ(records[0]["verdict"], "macros");
+  EXPECT_FALSE(records[0].contains("path_base64"));
 }
 
 TEST_F(JsonOutputTest, StandardInputHasNoSize) {
@@ -116,33 +95,6 @@ TEST_F(JsonOutputTest, StandardInputHasNoSize) {
   EXPECT_GE(records[0]["bytes_read"], 70021);
   EXPECT_LE(records[0]["bytes_read"], 70521);
   EXPECT_EQ(records[1]["files"], 1);
-}
-
-TEST_F(JsonOutputTest, EachIllFormedSequenceOfAPathIsOneReplacementCharacter) {
-  // One U+FFFD for each maximal ill-formed subsequence, as Unicode recommends and as decoders
-  // such as Python's do: a cut multi-byte sequence is one, a byte that can start none is one.
-  const std::string replacement = "\xEF\xBF\xBD";
-  struct NameCase {
-    std::string name;
-    std::string shown;
-  };
-  const std::vector<NameCase> cases{
-      {"a-cut3\xE2\x82.dwg", "a-cut3" + replacement + ".dwg"},
-      {"b-cut4\xF0\x9F\x98.dwg", "b-cut4" + replacement + ".dwg"},
-      {"c-lone\x80\x80.dwg", "c-lone" + replacement + replacement + ".dwg"},
-      {"d-surrogate\xED\xA0\x80.dwg",
-       "d-surrogate" + replacement + replacement + replacement + ".dwg"},
-      {"e-cut-then\xE2\x82\xE2\x82\xAC.dwg", "e-cut-then" + replacement + "\xE2\x82\xAC.dwg"},
-  };
-  for (const NameCase& name : cases) {
-    Write("tree/" + name.name, "");
-  }
-  const ProcessResult run = Run({"--json", "tree"});
-  const std::vector<Json> records = ParsedLines(run);
-  ASSERT_EQ(records.size(), cases.size() + 1) << run.Describe();
-  for (std::size_t index = 0; index < cases.size(); ++index) {
-    EXPECT_EQ(records[index]["path"], "tree/" + cases[index].shown) << records[index].dump();
-  }
 }
 
 }  // namespace

@@ -5,6 +5,20 @@
 
 #include "VbascanFixture.h"
 
+const char* const SkippedEntryReason = "named pipe";
+const char* const UnreadableEntryMessage = "File access denied.";
+
+UnreadableEntry::UnreadableEntry(std::filesystem::path path) : path_(std::move(path)) {
+  if (::chmod(path_.c_str(), 0) != 0) {
+    throw std::runtime_error("cannot take the permissions of " + path_.string());
+  }
+}
+
+// Gives the permissions back, so that the test's folder can be removed.
+UnreadableEntry::~UnreadableEntry() {
+  ::chmod(path_.c_str(), std::filesystem::is_directory(path_) ? 0755 : 0644);
+}
+
 void VbascanTest::MakeFifo(const std::string& relativePath) const {
   const std::filesystem::path fifo = Folder() / relativePath;
   std::filesystem::create_directories(fifo.parent_path());
@@ -13,4 +27,12 @@ void VbascanTest::MakeFifo(const std::string& relativePath) const {
   }
 }
 
-void VbascanTest::MakeSkippedEntry(const std::string& relativePath) const { MakeFifo(relativePath); }
+void VbascanTest::MakeSkippedEntry(const std::string& relativePath) const {
+  MakeFifo(relativePath);
+}
+
+void VbascanTest::MarkHidden(const std::string& relativePath) const {
+  if (std::filesystem::path(relativePath).filename().string().front() != '.') {
+    throw std::logic_error("a hidden name starts with a dot: " + relativePath);
+  }
+}

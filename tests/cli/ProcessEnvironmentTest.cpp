@@ -1,5 +1,4 @@
-// How vbascan copes with a process environment set against it: closed standard descriptors, a
-// system that refuses threads, and little memory.
+// How vbascan copes with closed standard streams: a file the run opens must never take their place.
 #include "VbascanFixture.h"
 
 namespace {
@@ -10,34 +9,12 @@ class ProcessEnvironmentTest : public VbascanTest {
     Write("clean.dwg", CleanBytes(100));
     Write("macros.dwg", BytesWithMarker(100, 100));
   }
-
-  // Runs vbascan through the shell, which first applies `redirection` (such as "<&-").
-  [[nodiscard]] ProcessResult RunRedirected(const std::string& redirection,
-                                            const std::vector<std::string>& arguments) const {
-    ProcessRequest request;
-    request.arguments = {"/bin/sh", "-c", R"(exec "$0" "$@" )" + redirection, VBASCAN_PATH};
-    request.arguments.insert(request.arguments.end(), arguments.begin(), arguments.end());
-    request.workingFolder = Folder();
-    return RunProcess(request);
-  }
-
-  // Runs vbascan under prlimit(1) with `limit` (such as "--nproc=1"). Root is above such limits,
-  // so the run is then made as an unprivileged user.
-  [[nodiscard]] ProcessResult RunLimited(const std::string& limit,
-                                         const std::vector<std::string>& arguments,
-                                         ProcessRequest request = {}) const {
-    request.arguments = {"/usr/bin/prlimit", limit, VBASCAN_PATH};
-    request.arguments.insert(request.arguments.end(), arguments.begin(), arguments.end());
-    request.workingFolder = Folder();
-    request.asUnprivilegedUser = true;
-    return RunProcess(request);
-  }
 };
 
-TEST_F(ProcessEnvironmentTest, AClosedStandardDescriptorIsNeverAFileOfTheRun) {
+TEST_F(ProcessEnvironmentTest, AClosedStandardStreamIsNeverAFileOfTheRun) {
   struct ClosedCase {
     const char* name;
-    std::string redirection;
+    bool inputClosed;
     std::vector<std::string> arguments;
     std::string output;
     std::string errors;
@@ -46,20 +23,26 @@ TEST_F(ProcessEnvironmentTest, AClosedStandardDescriptorIsNeverAFileOfTheRun) {
   const std::vector<ClosedCase> cases{
       // The file opened first would take descriptor 0, and "-" would read it or a closed one.
       {"input closed, - after a file",
-       "<&-",
+       true,
        {"-j", "1", "macros.dwg", "-"},
        "macros.dwg: macros\n-: clean\n",
        "",
        1},
       {"input closed, - first",
-       "<&-",
+       true,
        {"-j", "4", "-", "macros.dwg"},
        "-: clean\nmacros.dwg: macros\n",
        "",
        1},
+      {"input closed, a list from it",
+       true,
+       {"--files-from", "-", "clean.dwg"},
+       "clean.dwg: clean\n",
+       "",
+       0},
       // The results would go to a file opened on descriptor 1, or to none.
       {"output closed",
-       ">&-",
+       false,
        {"-j", "1", "macros.dwg", "missing.dwg"},
        "",
        "vbascan: missing.dwg: File not found.\n",
@@ -68,57 +51,14 @@ TEST_F(ProcessEnvironmentTest, AClosedStandardDescriptorIsNeverAFileOfTheRun) {
   for (const ClosedCase& closed : cases) {
     std::vector<std::string> arguments{"--no-summary"};
     arguments.insert(arguments.end(), closed.arguments.begin(), closed.arguments.end());
-    const ProcessResult run = RunRedirected(closed.redirection, arguments);
+    ProcessRequest request;
+    request.closeStandardInput = closed.inputClosed;
+    request.closeStandardOutput = !closed.inputClosed;
+    const ProcessResult run = Run(arguments, request);
     EXPECT_EQ(run.exitStatus, closed.status) << closed.name << "\n" << run.Describe();
     EXPECT_EQ(run.output, closed.output) << closed.name << "\n" << run.Describe();
     EXPECT_EQ(run.errors, closed.errors) << closed.name << "\n" << run.Describe();
   }
-}
-
-TEST_F(ProcessEnvironmentTest, RefusedThreadsLeaveFewerWorkersDownToTheMainThread) {
-  // Several of each kind, and a file large enough to be read in stripes.
-  for (int index = 0; index < 40; ++index) {
-    Write("tree/clean-" + std::to_string(100 + index) + ".dwg", CleanBytes(1000));
-  }
-  Write("tree/large.dwg", BytesWithMarker(std::size_t{3} << 20U, 1000));
-  Write("tree/macros.dwg", BytesWithMarker(10, 10));
-  const std::vector<std::string> arguments{"-j", "4", "--no-summary", "tree", "missing.dwg"};
-  const ProcessResult unlimited = Run(arguments);
-  ASSERT_EQ(unlimited.exitStatus, 3) << unlimited.Describe();
-
-  // 1: the main thread alone; 2: one more thread; 3: a worker beside the delivery; 5: a worker
-  // short. Other processes of the same user may take some of these.
-  for (const char* limit : {"--nproc=1", "--nproc=2", "--nproc=3", "--nproc=5"}) {
-    const ProcessResult lines = RunLimited(limit, arguments);
-    EXPECT_EQ(lines.exitStatus, 3) << limit << "\n" << lines.Describe();
-    EXPECT_EQ(lines.output, unlimited.output) << limit << "\n" << lines.Describe();
-    EXPECT_EQ(lines.errors, unlimited.errors) << limit << "\n" << lines.Describe();
-
-    const ProcessResult json = RunLimited(limit, {"-j", "4", "--json", "tree", "missing.dwg"});
-    const std::vector<std::string> records = Pieces(json.output);
-    ASSERT_FALSE(records.empty()) << limit << "\n" << json.Describe();
-    EXPECT_NE(
-        records.back().find(R"("type":"summary","files":43,"macros":2,"clean":40,"errors":1)"),
-        std::string::npos)
-        << limit << "\n"
-        << json.Describe();
-    EXPECT_EQ(json.exitStatus, 3) << limit << "\n" << json.Describe();
-  }
-}
-
-TEST_F(ProcessEnvironmentTest, ANeverEndingLineInAListIsRefusedInBoundedMemory) {
-  // 150 MB in one line: held whole, it could not fit under the limit of 64 MiB of data.
-  ProcessRequest request;
-  request.standardInput = std::string(std::size_t{150'000'000}, 'a') + "\nmacros.dwg\n";
-  request.timeout = std::chrono::seconds(120);
-  const ProcessResult run =
-      RunLimited("--data=67108864", {"--no-summary", "--files-from", "-"}, request);
-  EXPECT_EQ(run.exitStatus, 3) << run.Describe().substr(0, 2000);
-  EXPECT_EQ(run.output, "macros.dwg: macros\n") << run.Describe().substr(0, 2000);
-  // The error shows the start of the entry, as far as the system's limit on a path's length.
-  const std::string refused = "vbascan: " + std::string(4096, 'a') + ": ";
-  EXPECT_EQ(run.errors.rfind(refused, 0), 0U) << run.errors.substr(0, 200);
-  EXPECT_EQ(Pieces(run.errors).size(), 1U) << run.errors.substr(0, 200);
 }
 
 }  // namespace

@@ -22,6 +22,31 @@ std::string CleanBytes(std::size_t size);
 // The pieces of `text` ended by `end`, without the ends.
 std::vector<std::string> Pieces(const std::string& text, char end = '\n');
 
+#ifdef _WIN32
+inline constexpr bool OnWindows = true;
+#else
+inline constexpr bool OnWindows = false;
+#endif
+
+// What vbascan says of the entry that MakeSkippedEntry makes, in "skipped (...)".
+extern const char* const SkippedEntryReason;
+// The message for an entry that UnreadableEntry keeps from the run.
+extern const char* const UnreadableEntryMessage;
+
+// Keeps a file or a folder from being read while it lives: on POSIX systems no permission at all
+// (so the run must be unprivileged), on Windows a handle that shares it with nobody.
+class UnreadableEntry {
+ public:
+  explicit UnreadableEntry(std::filesystem::path path);
+  UnreadableEntry(const UnreadableEntry&) = delete;
+  UnreadableEntry& operator=(const UnreadableEntry&) = delete;
+  ~UnreadableEntry();
+
+ private:
+  std::filesystem::path path_;
+  void* handle_ = nullptr;  // Windows only: the handle that holds the entry
+};
+
 class VbascanTest : public ::testing::Test {
  protected:
   [[nodiscard]] const std::filesystem::path& Folder() const { return folder_.Path(); }
@@ -32,6 +57,9 @@ class VbascanTest : public ::testing::Test {
   // An entry that a walk skips: a named pipe on POSIX systems, a link to a folder on Windows.
   void MakeSkippedEntry(const std::string& relativePath) const;
   void MakeLink(const std::string& target, const std::string& relativePath) const;
+  // Hides a file as the system does: on Windows the hidden and system attributes; on POSIX
+  // systems the leading dot of its name is all there is to it.
+  void MarkHidden(const std::string& relativePath) const;
 
   // Runs vbascan with these arguments in the test's folder; `request` gives the rest.
   [[nodiscard]] ProcessResult Run(const std::vector<std::string>& arguments,

@@ -138,6 +138,29 @@ TEST_F(Win32VbascanTest, WalksInNameOrderForAnyNumberOfJobsHiddenAndCzechNamesIn
   }
 }
 
+TEST_F(Win32VbascanTest, AWalkAddsNoSeparatorWhereTheRootAsGivenEndsInOne) {
+  Write("tree/a.dwg", BytesWithMarker(1, 1));
+  Write("tree/sub/b.dwg", CleanBytes(5));
+  // The test's folder is the current folder of its drive, which the drive alone names.
+  const std::string drive = Utf8String(Folder().root_name());
+  const struct {
+    std::string root;
+    std::string output;
+  } rows[] = {
+      {"tree", "tree/a.dwg: macros\ntree/sub/b.dwg: clean\n"},
+      {"tree/", "tree/a.dwg: macros\ntree/sub/b.dwg: clean\n"},
+      {"tree\\", "tree\\a.dwg: macros\ntree\\sub/b.dwg: clean\n"},
+      {".\\tree\\sub", ".\\tree\\sub/b.dwg: clean\n"},
+      {drive + "tree", drive + "tree/a.dwg: macros\n" + drive + "tree/sub/b.dwg: clean\n"},
+      {drive, drive + "tree/a.dwg: macros\n" + drive + "tree/sub/b.dwg: clean\n"},
+  };
+  for (const auto& row : rows) {
+    const ProcessResult run = Run({"--no-summary", row.root});
+    EXPECT_EQ(run.output, row.output) << row.root << "\n" << run.Describe();
+    EXPECT_EQ(run.errors, "") << row.root << "\n" << run.Describe();
+  }
+}
+
 TEST_F(Win32VbascanTest, LinksInsideFoldersAreSkippedUnlessFollowedAndALoopEnds) {
   Write("tree/real.dwg", BytesWithMarker(10, 10));
   Write("tree/sub/inner.dwg", CleanBytes(10));

@@ -100,6 +100,12 @@ ProcessResult RunProcess(const ProcessRequest& request) {
     ::dup2(input.Read(), STDIN_FILENO);
     ::dup2(output.Write(), STDOUT_FILENO);
     ::dup2(errors.Write(), STDERR_FILENO);
+    if (request.closeStandardInput) {
+      ::close(STDIN_FILENO);
+    }
+    if (request.closeStandardOutput) {
+      ::close(STDOUT_FILENO);
+    }
     ::signal(SIGPIPE, SIG_DFL);
     if (!request.workingFolder.empty() && ::chdir(request.workingFolder.c_str()) != 0) {
       ::_exit(126);

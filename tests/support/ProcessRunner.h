@@ -14,6 +14,10 @@ struct ProcessRequest {
   std::string standardInput;           // bytes fed to the child; then its input ends
   bool holdStandardInputOpen = false;  // feed the bytes, then keep the input open until it ends
   bool asUnprivilegedUser = false;     // run as nobody (65534) when the tests run as root
+  // Start the child with no standard input, or no standard output: the descriptor closed on
+  // POSIX systems, an invalid handle given on Windows.
+  bool closeStandardInput = false;
+  bool closeStandardOutput = false;
   // Close the reading end of the child's standard output once this many bytes have come.
   std::optional<std::size_t> closeOutputAfter;
   std::chrono::milliseconds timeout{std::chrono::seconds(60)};

@@ -122,8 +122,8 @@ ProcessResult RunProcess(const ProcessRequest& request) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = input.read.Get();
-  startup.hStdOutput = output.write.Get();
+  startup.hStdInput = request.closeStandardInput ? INVALID_HANDLE_VALUE : input.read.Get();
+  startup.hStdOutput = request.closeStandardOutput ? INVALID_HANDLE_VALUE : output.write.Get();
   startup.hStdError = errors.write.Get();
   PROCESS_INFORMATION process{};
   const std::wstring program = Wide(request.arguments.front());
