@@ -12,47 +12,11 @@ StartSession
 
 export HOME=$SESSION_DIR/home XDG_CONFIG_HOME=$SESSION_DIR/home/.config
 mkdir -p "$XDG_CONFIG_HOME"
-work=$SESSION_DIR/work
-mkdir -p "$work/výkresy ř"
-# The marker after a few bytes; the other file holds none.
-printf 'AC1018 V\0B\0A\0_\0P\0R\0O\0J\0E\0C\0T' >"$work/makra.dwg"
-printf 'AC1018 no macros here' >"$work/výkresy ř/čistý výkres.dwg"
-cd "$work"
+# shellcheck source=tests/ui/WindowSteps.sh
+source "$(dirname "$0")/WindowSteps.sh"
 
-step="start"
-Fail() {
-  echo "FAIL at step '$step': $*" >&2
-  local shot="${TMPDIR:-/tmp}/vbatest-end-to-end-failure.png"
-  import -window root "$shot" 2>/dev/null || true
-  echo "program: $vbatest, folder: $work, display: $DISPLAY, screen: $shot" >&2
-  echo "program output:" >&2
-  cat "$SESSION_DIR/app.log" >&2
-  exit 1
-}
-
-# Client-area positions of the design.
-PathField=(192 22)
-TestButton=(357 52)
-CloseButton=(357 84)
-ResultArea="289x57+8+40"
-Red="#FF0000"
-Green="#008000"
-
-# Waits up to 5 s until the result area shows `expected` (red, green or none).
-ExpectVerdict() {
-  local expected=$1 red green
-  for _ in $(seq 50); do
-    red=$(CountPixels "$window" "$Red" "$ResultArea")
-    green=$(CountPixels "$window" "$Green" "$ResultArea")
-    case $expected in
-      red) ((red > 20 && green == 0)) && return 0 ;;
-      green) ((green > 20 && red == 0)) && return 0 ;;
-      none) ((red == 0 && green == 0)) && return 0 ;;
-    esac
-    sleep 0.1
-  done
-  Fail "expected verdict $expected, found $red red and $green green pixels"
-}
+# The result area of the design.
+ExpectVerdict() { ExpectVerdictIn "$1" "289x57+8+40"; }
 
 # True when window $1 asks the window manager for no minimise and no maximise box: its Motif
 # hints list the functions and decorations it has, and neither box is among them.
@@ -65,7 +29,6 @@ HasNoMinimiseOrMaximiseBox() {
   ((!(decorations & 0x1) && !(decorations & 0x60)))          # MINIMIZE 0x20, MAXIMIZE 0x40
 }
 
-BrowseButton=(357 22)
 DialogTitle="^v.*r souboru$"
 
 # The height in rows of the dark text in the rectangle $2 ("WxH+X+Y") of window $1.

@@ -14,31 +14,9 @@ trap '{ wineserver -k && wineserver -w; } 2>/dev/null || true; StopSession' EXIT
 # A Czech system, as the users have: its code page picks the fonts' Central European faces.
 export WINE_LOCALE=cs_CZ.UTF-8
 
-work=$SESSION_DIR/work
-mkdir -p "$work/výkresy ř"
-# The marker after a few bytes; the other file holds none.
-printf 'AC1018 V\0B\0A\0_\0P\0R\0O\0J\0E\0C\0T' >"$work/makra.dwg"
-printf 'AC1018 no macros here' >"$work/výkresy ř/čistý výkres.dwg"
-cd "$work"
+# shellcheck source=tests/ui/WindowSteps.sh
+source "$(dirname "$0")/../WindowSteps.sh"
 
-step="start"
-Fail() {
-  echo "FAIL at step '$step': $*" >&2
-  local shot="${TMPDIR:-/tmp}/vbatest-exe-end-to-end-failure.png"
-  import -window root "$shot" 2>/dev/null || true
-  echo "program: $vbatest, folder: $work, display: $DISPLAY, screen: $shot" >&2
-  echo "program output:" >&2
-  cat "$SESSION_DIR/app.log" >&2
-  exit 1
-}
-
-# Client-area positions of the design.
-PathField=(192 22)
-BrowseButton=(357 22)
-TestButton=(357 52)
-CloseButton=(357 84)
-Red="#FF0000"
-Green="#008000"
 ClientWidth=401
 ClientHeight=121
 
@@ -58,21 +36,8 @@ ClickClient() {
   xdotool mousemove --window "$window" $(($1 + frame_x)) $(($2 + frame_y)) click 1
 }
 
-# Waits up to 5 s until the result area shows `expected` (red, green or none).
-ExpectVerdict() {
-  local expected=$1 red green area="289x57+$((8 + frame_x))+$((40 + frame_y))"
-  for _ in $(seq 50); do
-    red=$(CountPixels "$window" "$Red" "$area")
-    green=$(CountPixels "$window" "$Green" "$area")
-    case $expected in
-      red) ((red > 20 && green == 0)) && return 0 ;;
-      green) ((green > 20 && red == 0)) && return 0 ;;
-      none) ((red == 0 && green == 0)) && return 0 ;;
-    esac
-    sleep 0.1
-  done
-  Fail "expected verdict $expected, found $red red and $green green pixels"
-}
+# The result area of the design, inside the frame Wine draws.
+ExpectVerdict() { ExpectVerdictIn "$1" "289x57+$((8 + frame_x))+$((40 + frame_y))"; }
 
 # Waits up to 5 s until the X input focus is in window $1: keys typed before it are lost.
 WaitForFocus() {
