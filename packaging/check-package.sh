@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Makes the Debian package from a configured build folder into a scratch folder and checks that
-# it holds both programs, the icon, the desktop entry and the manual page.
+# it holds both programs, the icon, the desktop entry and the manual page, and names what the
+# window needs to look as designed.
 set -euo pipefail
 build=$1
 scratch=$(mktemp -d)
@@ -21,4 +22,8 @@ for wanted in ./usr/bin/vbascan ./usr/bin/vbatest ./usr/share/man/man1/vbascan.1
 done
 dpkg-deb --field "$package" Depends | grep -q libqt6widgets6 ||
   { echo "the package does not depend on Qt Widgets" >&2; status=1; }
+recommends=$(dpkg-deb --field "$package" Recommends)
+for font in fonts-wine fonts-liberation2 libqt6svg6; do
+  grep -q "$font" <<<"$recommends" || { echo "the package does not recommend $font" >&2; status=1; }
+done
 exit $status
