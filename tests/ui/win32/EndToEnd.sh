@@ -89,6 +89,16 @@ WaitForBox() {
   return 1
 }
 
+# Waits for the error box, gives it the keyboard and closes it with Enter; fails with $1 when
+# no box comes.
+CloseBoxWithEnter() {
+  local box
+  box=$(WaitForBox up) || Fail "$1"
+  WaitForFocus "$box"
+  xdotool key --clearmodifiers Return
+  WaitForBox gone || Fail "the error box did not close on Enter"
+}
+
 step="window opens at its place without a verdict"
 StartApp "$wine_run" "$vbatest"
 window=$(WaitForWindow "VBA maker v DWG souboru$" --onlyvisible) || Fail "no main window"
@@ -109,19 +119,13 @@ ExpectVerdict green
 
 step="missing file: error box titled after the program file"
 TestPath "chybí.dwg"
-box=$(WaitForBox up) || Fail "no error box"
 # Its text is checked by the behaviour tests; here the box comes up, titled, and Enter closes it.
-WaitForFocus "$box"
-xdotool key --clearmodifiers Return
-WaitForBox gone || Fail "the error box did not close on Enter"
+CloseBoxWithEnter "no error box"
 
 step="the focus is back on test, which the mouse pressed: Space presses it again"
 WaitForFocus "$window"
 xdotool key --clearmodifiers space
-box=$(WaitForBox up) || Fail "Space did not press test"
-WaitForFocus "$box"
-xdotool key --clearmodifiers Return
-WaitForBox gone || Fail "the error box did not close on Enter"
+CloseBoxWithEnter "Space did not press test"
 
 step="the window goes on after the error box"
 TestPath "makra.dwg"
@@ -151,10 +155,7 @@ ExpectVerdict red
 
 step="procházet opens on the file chosen last: Enter alone confirms it again"
 TestPath "chybí.dwg"
-box=$(WaitForBox up) || Fail "no error box"
-WaitForFocus "$box"
-xdotool key --clearmodifiers Return
-WaitForBox gone || Fail "the error box did not close on Enter"
+CloseBoxWithEnter "no error box"
 Browse ""
 ClickClient "${TestButton[@]}"
 ExpectVerdict red
