@@ -53,6 +53,17 @@ std::set<QString> ListedNames(QFileDialog& dialog, const QString& folder) {
   return names;
 }
 
+// The file dialog that is up, once it has the keyboard; none when it does not get it, and then it
+// is cancelled, so that the checks after Execute fail instead of waiting.
+QFileDialog* ActiveFileDialog() {
+  auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+  if (dialog != nullptr && !QTest::qWaitForWindowActive(dialog)) {
+    dialog->reject();
+    return nullptr;
+  }
+  return dialog;
+}
+
 // How the user confirms the name typed in the dialog.
 enum Confirmation { ReturnKey, KeypadEnterKey, OpenButton };
 
@@ -201,11 +212,8 @@ class OpenDialogTest : public QObject {
     QString refusal;
     bool typedInNameField = false;
     QTimer::singleShot(0, [&] {
-      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-      if (dialog == nullptr || !QTest::qWaitForWindowActive(dialog)) {
-        if (dialog != nullptr) {
-          dialog->reject();  // the checks after Execute then fail
-        }
+      QFileDialog* dialog = ActiveFileDialog();
+      if (dialog == nullptr) {
         return;
       }
       QWidget* field = QApplication::focusWidget();
@@ -257,11 +265,8 @@ class OpenDialogTest : public QObject {
     QStringList historyShown;
     QString openedIn;
     QTimer::singleShot(0, [&] {
-      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-      if (dialog == nullptr || !QTest::qWaitForWindowActive(dialog)) {
-        if (dialog != nullptr) {
-          dialog->reject();  // the checks after Execute then fail
-        }
+      QFileDialog* dialog = ActiveFileDialog();
+      if (dialog == nullptr) {
         return;
       }
       historyShown = dialog->history();
