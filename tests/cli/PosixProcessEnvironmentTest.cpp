@@ -1,5 +1,7 @@
 // How vbascan copes with a POSIX process environment set against it: a system that refuses
 // threads, and little memory.
+#include <filesystem>
+
 #include "VbascanFixture.h"
 
 namespace {
@@ -16,11 +18,22 @@ class PosixProcessEnvironmentTest : public VbascanTest {
   [[nodiscard]] ProcessResult RunLimited(const std::string& limit,
                                          const std::vector<std::string>& arguments,
                                          ProcessRequest request = {}) const {
-    request.arguments = {"/usr/bin/prlimit", limit, VBASCAN_PATH};
+    request.arguments = {"/usr/bin/prlimit", limit, ReachableProgram()};
     request.arguments.insert(request.arguments.end(), arguments.begin(), arguments.end());
     request.workingFolder = Folder();
     request.asUnprivilegedUser = true;
     return RunProcess(request);
+  }
+
+ private:
+  // prlimit, run as that user, starts the program itself, so the program must lie where that
+  // user may go: a copy in the test's folder, since the build folder may be closed to others.
+  [[nodiscard]] std::string ReachableProgram() const {
+    const std::filesystem::path copy = Folder() / "bin" / "vbascan";
+    std::filesystem::create_directories(copy.parent_path());
+    std::filesystem::copy_file(VBASCAN_PATH, copy,
+                               std::filesystem::copy_options::overwrite_existing);
+    return copy.string();
   }
 };
 
