@@ -1,12 +1,12 @@
 // The marker search in memory, on the inputs that decide its speed: random bytes, and bytes built
 // against each step of the search. Each implementation the processor runs is measured.
-#include "scan/Marker.h"
-#include "scan/MarkerSearch.h"
-
 #include <benchmark/benchmark.h>
 
 #include <random>
 #include <vector>
+
+#include "scan/Marker.h"
+#include "scan/MarkerSearch.h"
 
 namespace {
 
@@ -53,13 +53,14 @@ const bool Registered = [] {
       {"random", RandomBytes()},
       {"56-00-repeated", Repeated({0x56, 0x00})},
       {"56-repeated", Repeated({0x56})},
-      {"marker-prefix-repeated", Repeated(Bytes(VbaProjectMarker.begin(), VbaProjectMarker.end() - 1))},
+      {"marker-prefix-repeated",
+       Repeated(Bytes(VbaProjectMarker.begin(), VbaProjectMarker.end() - 1))},
       {"near-miss-every-21-bytes", NearMiss()},
   };
   for (const MarkerFinder& finder : AvailableMarkerFinders()) {
     for (const auto& input : inputs) {
-      benchmark::RegisterBenchmark((std::string(finder.name) + "/" + input.name).c_str(), Search, finder,
-                                   input.bytes);
+      benchmark::RegisterBenchmark((std::string(finder.name) + "/" + input.name).c_str(), Search,
+                                   finder, input.bytes);
     }
   }
   return true;

@@ -1,7 +1,8 @@
 // The baseline: read() a file in 1 MiB blocks and do nothing with the bytes.
-#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 int main(int argc, char** argv) {
   if (argc != 2) {

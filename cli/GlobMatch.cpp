@@ -12,12 +12,18 @@ struct CharacterClass {
 };
 
 constexpr std::array Classes{
-    CharacterClass{"alnum", [](int c) { return std::isalnum(c); }}, CharacterClass{"alpha", [](int c) { return std::isalpha(c); }},
-    CharacterClass{"blank", [](int c) { return std::isblank(c); }}, CharacterClass{"cntrl", [](int c) { return std::iscntrl(c); }},
-    CharacterClass{"digit", [](int c) { return std::isdigit(c); }}, CharacterClass{"graph", [](int c) { return std::isgraph(c); }},
-    CharacterClass{"lower", [](int c) { return std::islower(c); }}, CharacterClass{"print", [](int c) { return std::isprint(c); }},
-    CharacterClass{"punct", [](int c) { return std::ispunct(c); }}, CharacterClass{"space", [](int c) { return std::isspace(c); }},
-    CharacterClass{"upper", [](int c) { return std::isupper(c); }}, CharacterClass{"xdigit", [](int c) { return std::isxdigit(c); }},
+    CharacterClass{"alnum", [](int c) { return std::isalnum(c); }},
+    CharacterClass{"alpha", [](int c) { return std::isalpha(c); }},
+    CharacterClass{"blank", [](int c) { return std::isblank(c); }},
+    CharacterClass{"cntrl", [](int c) { return std::iscntrl(c); }},
+    CharacterClass{"digit", [](int c) { return std::isdigit(c); }},
+    CharacterClass{"graph", [](int c) { return std::isgraph(c); }},
+    CharacterClass{"lower", [](int c) { return std::islower(c); }},
+    CharacterClass{"print", [](int c) { return std::isprint(c); }},
+    CharacterClass{"punct", [](int c) { return std::ispunct(c); }},
+    CharacterClass{"space", [](int c) { return std::isspace(c); }},
+    CharacterClass{"upper", [](int c) { return std::isupper(c); }},
+    CharacterClass{"xdigit", [](int c) { return std::isxdigit(c); }},
 };
 
 // Whether `byte` is in the class named at the start of `text` (after "[:"); sets `length` to the

@@ -1,11 +1,11 @@
 // Closed standard descriptors on POSIX systems get /dev/null.
-#include "cli/StandardDescriptors.h"
-
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <system_error>
+
+#include "cli/StandardDescriptors.h"
 
 void OpenClosedStandardDescriptors() {
   for (const int descriptor : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {

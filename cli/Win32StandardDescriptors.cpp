@@ -12,9 +12,9 @@ void OpenClosedStandardDescriptors() {
       continue;
     }
     // Reading it ends at once, and what is written to it goes nowhere.
-    const HANDLE nul = ::CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE,
-                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                     0, nullptr);
+    const HANDLE nul =
+        ::CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                      nullptr, OPEN_EXISTING, 0, nullptr);
     if (nul == INVALID_HANDLE_VALUE) {
       throw std::system_error(static_cast<int>(::GetLastError()), std::system_category(),
                               "cannot open NUL on a closed standard handle");

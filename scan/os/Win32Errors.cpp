@@ -3,7 +3,6 @@
 #include "Win32Errors.h"
 
 #include "SystemCodes.h"
-
 #include "scan/EInOutError.h"
 
 namespace os {

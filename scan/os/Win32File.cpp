@@ -76,7 +76,8 @@ class DiskFile final : public ByteSource {
 // A pipe, read front to back until its writer closes it. Standard input is one too, not owned.
 class PipeStream final : public ByteSource {
  public:
-  explicit PipeStream(HANDLE pipe, UniqueHandle owned = {}) : pipe_(pipe), owned_(std::move(owned)) {}
+  explicit PipeStream(HANDLE pipe, UniqueHandle owned = {})
+      : pipe_(pipe), owned_(std::move(owned)) {}
 
   std::optional<std::uint64_t> CurrentSize() override { return std::nullopt; }
 
@@ -106,9 +107,8 @@ class PipeStream final : public ByteSource {
 UniqueHandle OpenForReading(const std::wstring& systemPath, DWORD flags) {
   // Read only and never created; others may read, write, rename and delete the file meanwhile.
   UniqueHandle handle(::CreateFileW(systemPath.c_str(), GENERIC_READ,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN | flags,
-                                    nullptr));
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN | flags, nullptr));
   if (!handle.Valid()) {
     RaiseLastError();
   }

@@ -61,8 +61,8 @@ class FindCloser {
   HANDLE search_;
 };
 
-// What the entry at `systemPath` itself is, as its folder lists it: the one view in which Wine shows
-// its links as links. Raises EInOutError.
+// What the entry at `systemPath` itself is, as its folder lists it: the one view in which Wine
+// shows its links as links. Raises EInOutError.
 EntryKind ListedKindOf(const std::wstring& systemPath) {
   WIN32_FIND_DATAW found{};
   const HANDLE search = ::FindFirstFileExW(systemPath.c_str(), FindExInfoBasic, &found,
@@ -77,11 +77,11 @@ EntryKind ListedKindOf(const std::wstring& systemPath) {
 // Opens the folder at `systemPath` for listing and for its identity; a link there is opened as
 // itself unless `links` says to follow it.
 UniqueHandle OpenFolderHandle(const std::wstring& systemPath, Links links) {
-  const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS |
-                      (links == Links::Followed ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
+  const DWORD flags =
+      FILE_FLAG_BACKUP_SEMANTICS | (links == Links::Followed ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
   UniqueHandle handle(::CreateFileW(systemPath.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, flags, nullptr));
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, flags, nullptr));
   if (!handle.Valid()) {
     RaiseLastError();
   }
@@ -103,9 +103,9 @@ class Win32Folder final : public Folder {
   std::vector<FolderEntry> List() override {
     WIN32_FIND_DATAW found{};
     const std::wstring pattern = systemPath_ + L"\\*";
-    const HANDLE search = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
-                                             FindExSearchNameMatch, nullptr,
-                                             FIND_FIRST_EX_LARGE_FETCH);
+    const HANDLE search =
+        ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr,
+                           FIND_FIRST_EX_LARGE_FETCH);
     std::vector<FolderEntry> entries;
     if (search == INVALID_HANDLE_VALUE) {
       if (::GetLastError() == ERROR_FILE_NOT_FOUND) {
@@ -119,8 +119,8 @@ class Win32Folder final : public Folder {
       if (name != L"." && name != L"..") {
         // A name that is not valid UTF-16 could not be opened again from UTF-8: the folder
         // fails as a whole rather than hiding an entry.
-        entries.push_back(FolderEntry{Utf8FromWide(name),
-                                      KindOf(found.dwFileAttributes, found.dwReserved0)});
+        entries.push_back(
+            FolderEntry{Utf8FromWide(name), KindOf(found.dwFileAttributes, found.dwReserved0)});
       }
     } while (::FindNextFileW(search, &found));
     if (::GetLastError() != ERROR_NO_MORE_FILES) {
@@ -164,9 +164,8 @@ class Win32Folder final : public Folder {
       throw;
     }
     const BY_HANDLE_FILE_INFORMATION information = InformationOf(handle.Get());
-    const EntryKind kind =
-        KindOf(information.dwFileAttributes,
-               ReparseTagOf(handle.Get(), information.dwFileAttributes));
+    const EntryKind kind = KindOf(information.dwFileAttributes,
+                                  ReparseTagOf(handle.Get(), information.dwFileAttributes));
     if (kind != EntryKind::Folder) {
       return {nullptr, kind};  // a file, or a link not followed
     }
@@ -198,9 +197,8 @@ class Win32Folder final : public Folder {
       throw;
     }
     const BY_HANDLE_FILE_INFORMATION information = InformationOf(handle.Get());
-    const EntryKind kind =
-        KindOf(information.dwFileAttributes,
-               ReparseTagOf(handle.Get(), information.dwFileAttributes));
+    const EntryKind kind = KindOf(information.dwFileAttributes,
+                                  ReparseTagOf(handle.Get(), information.dwFileAttributes));
     if (kind != EntryKind::File || ::GetFileType(handle.Get()) != FILE_TYPE_DISK) {
       return {nullptr, kind == EntryKind::File ? EntryKind::Unknown : kind};
     }

@@ -1,7 +1,7 @@
 // The wildcards of --glob, matched the same on every platform.
-#include "cli/GlobMatch.h"
-
 #include <gtest/gtest.h>
+
+#include "cli/GlobMatch.h"
 
 namespace {
 
@@ -28,15 +28,15 @@ TEST(GlobMatches, MatchesAsTheShellDoesByteByByte) {
       {"[^abc].dwg", "d.dwg", true},
       {"[a-c]x", "cx", true},
       {"[a-c]x", "dx", false},
-      {"[]]", "]", true},         // "]" first in a set is itself
+      {"[]]", "]", true},  // "]" first in a set is itself
       {"[!]]", "a", true},
-      {"[a-]", "-", true},        // "-" last in a set is itself
+      {"[a-]", "-", true},  // "-" last in a set is itself
       {"[[:digit:]]*", "7up", true},
       {"[[:digit:]]*", "up", false},
       {"[[:upper:][:digit:]]", "Q", true},
-      {"[", "[", true},           // an open set without "]" is a "["
+      {"[", "[", true},  // an open set without "]" is a "["
       {"[ab", "[ab", true},
-      {"\\*", "*", true},         // "\" takes the next byte as it is
+      {"\\*", "*", true},  // "\" takes the next byte as it is
       {"\\*", "a", false},
       {"[\\]]", "]", true},
       {"výkres*", "výkres 1.dwg", true},

@@ -38,13 +38,12 @@ TEST_F(Win32VbascanTest, ReportsEachPathAsGivenWithItsVerdictOrWin32Failure) {
       {"forward slashes", "sub/deeper/macros.dwg", "sub/deeper/macros.dwg: macros\n", "", 1},
       {"back slashes", "sub\\deeper\\macros.dwg", "sub\\deeper\\macros.dwg: macros\n", "", 1},
       {"back slashes before n and t", "new\\tree\\x.dwg", "new\\tree\\x.dwg: macros\n", "", 1},
-      {"both, and a dot folder", "./sub\\deeper/macros.dwg",
-       "./sub\\deeper/macros.dwg: macros\n", "", 1},
+      {"both, and a dot folder", "./sub\\deeper/macros.dwg", "./sub\\deeper/macros.dwg: macros\n",
+       "", 1},
       {"a Czech name", "výkres – přízemí.dwg", "výkres – přízemí.dwg: macros\n", "", 1},
       {"a read-only file", "read-only.dwg", "read-only.dwg: macros\n", "", 1},
       {"a clean file", "clean.dwg", "clean.dwg: clean\n", "", 0},
-      {"a file held open without sharing", "held.dwg", "", "vbascan: held.dwg: I/O error 32.\n",
-       2},
+      {"a file held open without sharing", "held.dwg", "", "vbascan: held.dwg: I/O error 32.\n", 2},
       {"a missing file", "missing.dwg", "", "vbascan: missing.dwg: File not found.\n", 2},
       {"a missing folder on the path", "nofolder\\x.dwg", "",
        "vbascan: nofolder\\x.dwg: Invalid filename.\n", 2},
@@ -69,7 +68,8 @@ TEST_F(Win32VbascanTest, ScansPathsLongerThanMaxPathAndPrintsThemAsGiven) {
   for (int level = 0; level < 4; ++level) {
     relative += std::string(100, static_cast<char>('a' + level)) + "\\";
   }
-  const std::wstring longForm = L"\\\\?\\" + Folder().wstring() + L"\\" + Utf8Path(relative).wstring();
+  const std::wstring longForm =
+      L"\\\\?\\" + Folder().wstring() + L"\\" + Utf8Path(relative).wstring();
   std::wstring made = L"\\\\?\\" + Folder().wstring();
   for (int level = 0; level < 4; ++level) {
     made += L"\\" + std::wstring(100, static_cast<wchar_t>(L'a' + level));

@@ -21,7 +21,8 @@ namespace fs = std::filesystem;
 
 void WriteFile(const fs::path& path, const Bytes& bytes) {
   std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
 }
 
 // Another program's handle on a file, with the sharing it allows; closed at the end of the scope.
@@ -181,7 +182,8 @@ TEST(Win32ScanDrawing, ReadsANamedPipeAsAStreamToItsEnd) {
       {"the marker split over two writes",
        {Concat({Ascii("AC1032"), MarkerPrefix(9)}), Bytes(marker.begin() + 9, marker.end())},
        ScanOutcome::MarkerFound},
-      {"bytes without the marker", {Ascii("AC1032 no macros"), Ascii(" here")},
+      {"bytes without the marker",
+       {Ascii("AC1032 no macros"), Ascii(" here")},
        ScanOutcome::MarkerAbsent},
       {"nothing before the writer closes", {}, ScanOutcome::MarkerAbsent},
   };
@@ -270,11 +272,12 @@ TEST(Win32ScanDrawing, ScansAFileOver4GiBWholeAndFindsAMarkerPastThe4GiBLine) {
     at.Offset = static_cast<DWORD>(MarkerOffset);
     at.OffsetHigh = static_cast<DWORD>(MarkerOffset >> 32);
     DWORD written = 0;
-    const bool wrote = ::WriteFile(writer, VbaProjectMarker.data(), VbaProjectMarker.size(),
-                                   &written, &at);
+    const bool wrote =
+        ::WriteFile(writer, VbaProjectMarker.data(), VbaProjectMarker.size(), &written, &at);
     LARGE_INTEGER end{};
     end.QuadPart = static_cast<LONGLONG>(MarkerOffset + 4096);
-    const bool sized = ::SetFilePointerEx(writer, end, nullptr, FILE_BEGIN) && ::SetEndOfFile(writer);
+    const bool sized =
+        ::SetFilePointerEx(writer, end, nullptr, FILE_BEGIN) && ::SetEndOfFile(writer);
     ::CloseHandle(writer);
     ASSERT_TRUE(wrote && sized);
   }

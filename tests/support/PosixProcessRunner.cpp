@@ -1,5 +1,3 @@
-#include "ProcessRunner.h"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
@@ -10,6 +8,8 @@
 #include <csignal>
 #include <cstring>
 #include <stdexcept>
+
+#include "ProcessRunner.h"
 
 namespace {
 

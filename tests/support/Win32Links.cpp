@@ -16,8 +16,8 @@ using UnixFileName = char* (*)(const wchar_t*);
 UnixFileName WineUnixFileName() {
   const HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll");
   return kernel == nullptr ? nullptr
-                           : reinterpret_cast<UnixFileName>(
-                                 reinterpret_cast<void*>(::GetProcAddress(kernel, "wine_get_unix_file_name")));
+                           : reinterpret_cast<UnixFileName>(reinterpret_cast<void*>(
+                                 ::GetProcAddress(kernel, "wine_get_unix_file_name")));
 }
 
 std::string UnixPath(UnixFileName convert, const std::filesystem::path& path) {
@@ -65,9 +65,9 @@ std::wstring Quoted(UnixFileName convert, const std::filesystem::path& path) {
 // On Windows: a junction, which any user may make.
 void MakeJunction(const std::filesystem::path& link, const std::filesystem::path& target) {
   std::filesystem::create_directory(link);
-  const HANDLE handle = ::CreateFileW(link.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
-                                      nullptr);
+  const HANDLE handle =
+      ::CreateFileW(link.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     throw std::runtime_error("cannot open the junction's folder");
   }
@@ -82,18 +82,18 @@ void MakeJunction(const std::filesystem::path& link, const std::filesystem::path
   };
   const DWORD tag = IO_REPARSE_TAG_MOUNT_POINT;
   std::memcpy(buffer.data(), &tag, sizeof tag);
-  put16(4, 8 + names);                                        // ReparseDataLength
-  put16(8, 0);                                                // SubstituteNameOffset
-  put16(10, substitute.size() * sizeof(wchar_t));             // SubstituteNameLength
-  put16(12, (substitute.size() + 1) * sizeof(wchar_t));       // PrintNameOffset
-  put16(14, print.size() * sizeof(wchar_t));                  // PrintNameLength
+  put16(4, 8 + names);                                   // ReparseDataLength
+  put16(8, 0);                                           // SubstituteNameOffset
+  put16(10, substitute.size() * sizeof(wchar_t));        // SubstituteNameLength
+  put16(12, (substitute.size() + 1) * sizeof(wchar_t));  // PrintNameOffset
+  put16(14, print.size() * sizeof(wchar_t));             // PrintNameLength
   std::memcpy(buffer.data() + 16, substitute.c_str(), substitute.size() * sizeof(wchar_t));
   std::memcpy(buffer.data() + 16 + (substitute.size() + 1) * sizeof(wchar_t), print.c_str(),
               print.size() * sizeof(wchar_t));
   DWORD returned = 0;
-  const bool made = ::DeviceIoControl(handle, FSCTL_SET_REPARSE_POINT, buffer.data(),
-                                      static_cast<DWORD>(buffer.size()), nullptr, 0, &returned,
-                                      nullptr) != 0;
+  const bool made =
+      ::DeviceIoControl(handle, FSCTL_SET_REPARSE_POINT, buffer.data(),
+                        static_cast<DWORD>(buffer.size()), nullptr, 0, &returned, nullptr) != 0;
   ::CloseHandle(handle);
   if (!made) {
     throw std::runtime_error("cannot make a junction: " + std::to_string(::GetLastError()));

@@ -13,8 +13,8 @@ namespace {
 
 std::wstring Wide(std::string_view text) {
   const int length = static_cast<int>(text.size());
-  const int needed = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), length,
-                                           nullptr, 0);
+  const int needed =
+      ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), length, nullptr, 0);
   if (needed == 0 && !text.empty()) {
     throw std::runtime_error("not UTF-8: " + std::string(text));
   }
