@@ -9,12 +9,12 @@
 #include "cli/EscapedText.h"
 #include "cli/RunScan.h"
 #include "cli/RunTotals.h"
-#include "cli/StandardDescriptors.h"
 #include "cli/UsageError.h"
+#include "cli/os/StandardStreams.h"
 
 int VbascanMain(int argc, char** argv) {
   try {
-    OpenClosedStandardDescriptors();
+    os::OpenClosedStandardDescriptors();
     const std::optional<ScanOptions> options = ParseCommandLine(argc, argv);
     if (!options) {
       return 0;

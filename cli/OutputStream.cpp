@@ -1,11 +1,11 @@
 #include "cli/OutputStream.h"
 
-#include "cli/StandardStream.h"
+#include "cli/os/StandardStreams.h"
 
 OutputStream::OutputStream(int fileDescriptor, std::size_t bufferLimit)
     : fileDescriptor_(fileDescriptor),
       bufferLimit_(bufferLimit),
-      terminal_(IsTerminalStream(fileDescriptor)) {}
+      terminal_(os::IsTerminalStream(fileDescriptor)) {}
 
 OutputStream::~OutputStream() { Flush(); }
 
@@ -33,7 +33,7 @@ void OutputStream::Flush() {
 
 void OutputStream::WriteAll(std::string_view bytes) {
   while (!bytes.empty() && !Ended()) {
-    const StreamWrite write = WriteToStream(fileDescriptor_, bytes);
+    const os::StreamWrite write = os::WriteToStream(fileDescriptor_, bytes);
     bytes.remove_prefix(write.written);
     closed_ = write.readerGone;
     failedErrno_ = write.failure;

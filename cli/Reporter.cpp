@@ -3,7 +3,7 @@
 #include "cli/EscapedText.h"
 #include "cli/JsonRecords.h"
 #include "cli/RunText.h"
-#include "cli/StandardStream.h"
+#include "cli/os/StandardStreams.h"
 #include "scan/EInOutError.h"
 
 namespace {
@@ -121,7 +121,7 @@ void Reporter::Finish() {
   if (output_.FailedErrno() != 0) {
     totals_.outputFailed = true;
     errors_.PutLine(std::string{"vbascan: cannot write the results: "} +
-                    StreamFailureText(output_.FailedErrno()) + "\n");
+                    os::StreamFailureText(output_.FailedErrno()) + "\n");
   }
   if (output_.Ended()) {
     return;  // a closed output ends the run quietly, without a summary

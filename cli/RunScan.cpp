@@ -1,13 +1,12 @@
 #include "cli/RunScan.h"
 
-#include <unistd.h>
-
 #include "cli/FileSelection.h"
 #include "cli/ListedPaths.h"
 #include "cli/OrderedPipeline.h"
 #include "cli/Reporter.h"
 #include "cli/SettledJobs.h"
 #include "cli/TreeWalker.h"
+#include "cli/os/StandardStreams.h"
 #include "scan/EInOutError.h"
 #include "scan/ScanDrawing.h"
 #include "scan/os/Folder.h"
@@ -69,8 +68,8 @@ class JobSource {
 }  // namespace
 
 int RunScan(const ScanOptions& options) {
-  OutputStream output(STDOUT_FILENO);
-  OutputStream errors(STDERR_FILENO, 0);
+  OutputStream output(os::StandardOutput);
+  OutputStream errors(os::StandardError, 0);
   ReadMeter meter;
   Reporter reporter(options, output, errors, meter);
   // A walk holds a folder open for each job of its files that waits, and one for each level.

@@ -1,14 +1,18 @@
-// Standard output and standard error on Windows: a console gets UTF-16, anything else UTF-8 bytes.
+// The standard streams on Windows: closed ones get NUL, as POSIX gets /dev/null; a console gets
+// UTF-16, anything else UTF-8 bytes.
 #include <windows.h>
 
 #include <algorithm>
+#include <system_error>
 
-#include "cli/StandardStream.h"
+#include "cli/os/StandardStreams.h"
+
+namespace os {
 
 namespace {
 
 HANDLE HandleOf(int descriptor) {
-  return ::GetStdHandle(descriptor == 2 ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
+  return ::GetStdHandle(descriptor == StandardError ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
 }
 
 bool IsConsole(HANDLE handle) {
@@ -36,6 +40,24 @@ StreamWrite WriteToConsole(HANDLE console, std::string_view text) {
 
 }  // namespace
 
+void OpenClosedStandardDescriptors() {
+  for (const DWORD which : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
+    const HANDLE handle = ::GetStdHandle(which);
+    if (handle != nullptr && handle != INVALID_HANDLE_VALUE) {
+      continue;
+    }
+    // Reading it ends at once, and what is written to it goes nowhere.
+    const HANDLE nul =
+        ::CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                      nullptr, OPEN_EXISTING, 0, nullptr);
+    if (nul == INVALID_HANDLE_VALUE) {
+      throw std::system_error(static_cast<int>(::GetLastError()), std::system_category(),
+                              "cannot open NUL on a closed standard handle");
+    }
+    ::SetStdHandle(which, nul);
+  }
+}
+
 bool IsTerminalStream(int descriptor) { return IsConsole(HandleOf(descriptor)); }
 
 StreamWrite WriteToStream(int descriptor, std::string_view text) {
@@ -57,3 +79,5 @@ StreamWrite WriteToStream(int descriptor, std::string_view text) {
 }
 
 std::string StreamFailureText(int failure) { return "Windows error " + std::to_string(failure); }
+
+}  // namespace os
