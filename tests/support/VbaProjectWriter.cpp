@@ -215,8 +215,11 @@ std::vector<unsigned char> ModuleStream(const TestModule& module) {
   for (std::size_t at = 0; at < bytes.size(); ++at) {
     bytes[at] = static_cast<unsigned char>(at * 7 + 1);  // not a container: the offset matters
   }
-  const auto source = CompressContainer(std::span(
-      reinterpret_cast<const unsigned char*>(module.source.data()), module.source.size()));
+  const auto source = module.storedSource
+                          ? *module.storedSource
+                          : CompressContainer(std::span(
+                                reinterpret_cast<const unsigned char*>(module.source.data()),
+                                module.source.size()));
   bytes.insert(bytes.end(), source.begin(), source.end());
   return bytes;
 }

@@ -22,6 +22,8 @@ struct TestModule {
   TestModuleKind kind = TestModuleKind::Standard;
   std::string source{};        // bytes in the project's code page, Attribute lines included
   std::size_t cacheBytes = 0;  // bytes before the compressed source, which MODULEOFFSET skips
+  // The bytes after the cache as stored, instead of the compressed source.
+  std::optional<std::vector<unsigned char>> storedSource{};
   bool readOnly = false;
   bool isPrivate = false;
 };
