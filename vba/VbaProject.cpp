@@ -142,11 +142,11 @@ void ReadSource(const CompoundFile& file, std::size_t vbaStorage, Module& module
   const std::string what = "module " + module.name;
   const auto entry = FindStream(file, vbaStorage, module.stream);
   if (!entry) {
-    throw EFormatError(what + ": the VBA storage holds no stream named " + module.stream);
+    throw EFormatError("the VBA storage holds no stream named " + module.stream);
   }
   const auto stream = file.ReadStream(*entry);
   if (module.sourceOffset > stream.size()) {
-    throw EFormatError(what + ": its source offset " + Number(module.sourceOffset) +
+    throw EFormatError("its source offset " + Number(module.sourceOffset) +
                        " lies past the end of its " + Number(stream.size()) + "-byte stream");
   }
   const std::size_t cap = std::min(MaxModuleSourceBytes, budget);
@@ -225,7 +225,7 @@ void ReadInto(Project& project, std::span<const unsigned char> bytes,
       try {
         ReadSource(file, vbaStorage, module, budget, reading);
       } catch (const EFormatError& error) {
-        reading.Note(error.what());
+        reading.Note("module " + module.name + ": " + error.what());
       }
     }
     project.modules.push_back(std::move(module));
