@@ -191,7 +191,7 @@ TEST(ReadProject, EndsEveryHostileProjectInAProblem) {
          project.modules[2].storedSource = Bytes{0x01, 0x02, 0xB0, 0x01, 0x00, 0x00};
          return WriteVbaProject(project).bytes;
        },
-       "module Module2: copy token at chunk byte 1 reaches 1 bytes back; its chunk has 0", all},
+       "module Module2: copy token at byte 4 reaches 1 bytes back; its chunk has 0", all},
       {"module stream whose chain loops",
        [] {
          TestProject project = ThreeModules();
@@ -240,6 +240,58 @@ TEST(ReadProject, EndsEveryHostileProjectInAProblem) {
     }
     EXPECT_EQ(names, test.modules) << test.name;
   }
+}
+
+// A project whose dir stream lists `count` modules, M1 to Mcount, that all name the stream of the
+// one module the project holds, `shared`.
+Bytes SharedStreamProject(std::size_t count, const TestModule& shared) {
+  TestProject listed;
+  for (std::size_t at = 1; at <= count; ++at) {
+    listed.modules.push_back({.name = "M" + std::to_string(at), .streamName = shared.name});
+  }
+  TestProject project;
+  project.modules = {shared};
+  project.storedDir = CompressContainer(DirRecords(listed));
+  return WriteVbaProject(project).bytes;
+}
+
+TEST(ReadProject, BoundsTheWorkOfDirStreamsThatListManyModules) {
+  const TestModule small{.name = "Shared", .source = Head("Shared") + "Sub AutoExec()\r\n"};
+  const vba::Project many = vba::ReadProject(SharedStreamProject(vba::MaxModules + 1, small));
+  EXPECT_EQ(many.problem, "dir stream lists more than 4096 modules; the rest are not read");
+  ASSERT_EQ(many.modules.size(), vba::MaxModules);
+  EXPECT_EQ(many.modules.back().autoRun, std::vector<std::string>{"AutoExec"});
+
+  // Chunks that expand to nothing: each module decompresses all 9 MB of its stream.
+  Bytes empty = {0x01};
+  for (std::size_t at = 0; at < 3000000; ++at) {
+    empty.insert(empty.end(), {0x00, 0xB0, 0x00});
+  }
+  const TestModule endless{.name = "Shared", .storedSource = empty};
+  const vba::Project decompressed = vba::ReadProject(SharedStreamProject(5, endless));
+  EXPECT_EQ(decompressed.problem,
+            "module M4: the project's compressed sources exceed the limit of 33554432 bytes");
+  EXPECT_EQ(decompressed.modules.size(), 5U);
+
+  // Entries of other modules that name the sectors of the first one.
+  TestProject project;
+  for (int at = 1; at <= 5; ++at) {
+    project.modules.push_back({.name = "Module" + std::to_string(at),
+                               .source = Head("Module" + std::to_string(at)),
+                               .cacheBytes = at == 1 ? 30000U : 0U});
+  }
+  auto file = WriteVbaProject(project);
+  for (int at = 2; at <= 5; ++at) {
+    const std::u16string path = u"VBA/Module" + std::u16string(1, char16_t(u'0' + at));
+    file.Put32(file.EntryOffset(path) + 0x74, file.StartSector(u"VBA/Module1"));
+    file.Put32(file.EntryOffset(path) + 0x78, file.Get32(file.EntryOffset(u"VBA/Module1") + 0x78));
+  }
+  const vba::Project shared = vba::ReadProject(file.bytes);
+  EXPECT_EQ(shared.problem,
+            "module Module2: the modules' streams together hold more than the "
+            "file's " +
+                std::to_string(file.bytes.size()) + " bytes");
+  EXPECT_EQ(shared.modules.size(), 5U);
 }
 
 }  // namespace
