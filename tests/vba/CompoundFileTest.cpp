@@ -215,10 +215,12 @@ TEST(CompoundFile, EndsEveryDamageInAProblem) {
        [](auto& file) { file.Put32(file.EntryOffset(u"VBA/Other") + 0x48, 7); },
        "directory entry " + std::to_string(sample.entries.at(u"VBA/Other")) +
            " links to entry 7, which is not a storage or a stream"},
-      {"cut inside its last sector", [](auto& file) { file.bytes.resize(file.bytes.size() - 300); },
+      {"cut inside its last sector",
+       [](auto& file) { file.bytes.erase(file.bytes.end() - 300, file.bytes.end()); },
        "FAT sector " + std::to_string(sample.fatSectors.front()) +
            " runs past the end of the file"},
-      {"cut before its last sector", [](auto& file) { file.bytes.resize(file.bytes.size() - 700); },
+      {"cut before its last sector",
+       [](auto& file) { file.bytes.erase(file.bytes.end() - 700, file.bytes.end()); },
        "FAT sector " + std::to_string(sample.fatSectors.front()) + " lies outside the file's " +
            std::to_string(sample.bytes.size() / 512 - 2) + " sectors"},
   };
