@@ -101,10 +101,13 @@ StreamWrite DrawProgressLine(int descriptor, std::string_view text) {
   if (!::GetConsoleScreenBufferInfo(console, &info) || !BlankCursorRow(console, info)) {
     return LastFailure();
   }
-  // One column short of the row, so that the line never wraps onto a row the erase would miss;
-  // the text is ASCII, so a byte is a column.
-  const auto columns = static_cast<std::size_t>(std::max<SHORT>(info.dwSize.X - 1, 0));
-  const std::string_view shown = text.substr(0, std::min(text.size(), columns));
+  // One column short of the row, so that the line never wraps onto a row the erase would miss.
+  // Cut by bytes at a character's start: a character of several bytes takes one column.
+  std::size_t end = std::min(text.size(), static_cast<std::size_t>(std::max(info.dwSize.X - 1, 0)));
+  while (end > 0 && end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0U) == 0x80U) {
+    --end;
+  }
+  const std::string_view shown = text.substr(0, end);
   if (shown.empty()) {
     return StreamWrite{text.size()};
   }
