@@ -19,12 +19,12 @@ status=0
 # and carriage returns.
 shown() { sed -e 's/\x1b\[[0-9;?]*[A-Za-z]//g' -e 's/\r//g' "$1"; }
 
-# Waits until `file` holds `count` (default 1) lines with the fixed text `text`; a cap, not a
-# timing, ends a wait that would never end.
+# Waits until `file` holds the fixed text `text`; a cap, not a timing, ends a wait that would
+# never end.
 await() {
-  local file=$1 text=$2 count=${3:-1}
+  local file=$1 text=$2
   for _ in $(seq 1200); do
-    if (($(grep -aoF -- "$text" "$file" 2>/dev/null | wc -l) >= count)); then
+    if grep -qaF -- "$text" "$file" 2>/dev/null; then
       return 0
     fi
     sleep 0.1
@@ -61,7 +61,8 @@ timeout 120 script -qfc "$redirected <redirected.in 2>redirected.err" redirected
   >/dev/null 3>&- &
 first=$!
 await redirected.log '"verdict":"clean"' || status=1
-program=$(winepath -w "$vbascan" 2>/dev/null)
+# The program as Windows names it; the emulator starts Wine with none of our pipes.
+program=$("$emulator" winepath -w "$vbascan" 2>/dev/null)
 console=$(printf '%q ' "$emulator" "$screen" screen.txt "$program" --no-summary - missing.dwg)
 # The run's own status is 2 (a missing file); 69 says that no progress line showed.
 console_status=0
