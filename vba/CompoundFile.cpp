@@ -40,11 +40,6 @@ char16_t FoldAscii(char16_t unit) {
   return (unit >= u'a' && unit <= u'z') ? static_cast<char16_t>(unit - u'a' + u'A') : unit;
 }
 
-bool SameName(std::u16string_view left, std::u16string_view right) {
-  return std::ranges::equal(left, right,
-                            [](char16_t a, char16_t b) { return FoldAscii(a) == FoldAscii(b); });
-}
-
 std::vector<std::uint32_t> Numbers(std::span<const unsigned char> sector, const std::string& what) {
   ByteReader reader(sector, what);
   std::vector<std::uint32_t> numbers;
@@ -77,6 +72,11 @@ std::span<const unsigned char> WholeSector(std::span<const unsigned char> bytes,
 }
 
 }  // namespace
+
+bool SameEntryName(std::u16string_view left, std::u16string_view right) {
+  return std::ranges::equal(left, right,
+                            [](char16_t a, char16_t b) { return FoldAscii(a) == FoldAscii(b); });
+}
 
 std::string Utf8Name(std::u16string_view name) {
   std::vector<unsigned char> bytes;
@@ -319,7 +319,7 @@ const std::vector<std::size_t>& CompoundFile::Children(std::size_t storage) cons
 std::optional<std::size_t> CompoundFile::Child(std::size_t storage,
                                                std::u16string_view name) const {
   for (const std::size_t entry : Children(storage)) {
-    if (SameName(entries_[entry].name, name)) {
+    if (SameEntryName(entries_[entry].name, name)) {
       return entry;
     }
   }

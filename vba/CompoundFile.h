@@ -76,6 +76,9 @@ class CompoundFile {
                                                     const std::string& what) const;
 };
 
+// Whether two entries' names are the same as the format compares them, ASCII letters in any case.
+bool SameEntryName(std::u16string_view left, std::u16string_view right);
+
 // The UTF-16 name as UTF-8, for messages and for comparing with names of the project.
 std::string Utf8Name(std::u16string_view name);
 

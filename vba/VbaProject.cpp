@@ -51,14 +51,18 @@ class ProjectReading {
            (unicode ? std::string("UTF-16") : "code page " + Number(project_.codePage)));
     }
     std::string name;
+    bool controls = false;
     for (const char letter : converted.utf8) {
       const auto byte = static_cast<unsigned char>(letter);
+      controls = controls || byte < 0x20 || byte == 0x7F;
       if (byte < 0x20 || byte == 0x7F) {
         name += ReplacementCharacter;
-        Note(what + " holds control characters");
       } else {
         name += letter;
       }
+    }
+    if (controls) {
+      Note(what + " holds control characters");
     }
     return name;
   }
@@ -67,24 +71,14 @@ class ProjectReading {
   Project& project_;
 };
 
-bool IsNamed(const DirectoryEntry& entry, std::u16string_view name) {
-  return entry.name.size() == name.size() &&
-         std::ranges::equal(entry.name, name, [](char16_t a, char16_t b) {
-           auto fold = [](char16_t unit) {
-             return (unit >= u'a' && unit <= u'z') ? static_cast<char16_t>(unit - 32) : unit;
-           };
-           return fold(a) == fold(b);
-         });
-}
-
 // The storage that holds the project's _VBA_PROJECT and dir streams.
 std::size_t FindVbaStorage(const CompoundFile& file, std::optional<std::uint64_t> markerEntry) {
   const auto& entries = file.Entries();
   if (!markerEntry) {
     for (std::size_t entry = 0; entry < entries.size(); ++entry) {
       const auto parent = file.Parent(entry);
-      if (entries[entry].type == EntryType::Stream && IsNamed(entries[entry], u"_VBA_PROJECT") &&
-          parent) {
+      if (entries[entry].type == EntryType::Stream &&
+          SameEntryName(entries[entry].name, u"_VBA_PROJECT") && parent) {
         return *parent;
       }
     }
