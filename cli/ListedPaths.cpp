@@ -11,7 +11,7 @@ const std::size_t PathLimit = os::PathLimit;
 
 namespace {
 
-constexpr std::size_t ListBlockSize = 64 * 1024;
+constexpr std::size_t ListBlockSize = std::size_t{64} * 1024;
 
 }  // namespace
 

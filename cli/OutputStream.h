@@ -8,7 +8,7 @@ class OutputStream {
  public:
   // Lines are collected up to `bufferLimit` bytes, then written at once; a terminal gets each
   // line at once.
-  explicit OutputStream(int fileDescriptor, std::size_t bufferLimit = 64 * 1024);
+  explicit OutputStream(int fileDescriptor, std::size_t bufferLimit = std::size_t{64} * 1024);
   OutputStream(const OutputStream&) = delete;
   OutputStream& operator=(const OutputStream&) = delete;
   ~OutputStream();

@@ -59,7 +59,7 @@ class TreeWalker {
   bool VisitNonFolder(const std::shared_ptr<const os::Folder>& parent, std::string path,
                       const std::string& relativePath, std::string name, os::EntryKind kind,
                       bool throughLink, const JobConsumer& consume);
-  bool OnAncestorBranch(const os::FolderIdentity& identity) const;
+  [[nodiscard]] bool OnAncestorBranch(const os::FolderIdentity& identity) const;
   [[nodiscard]] std::string RelativePathOf(const Folder& parent, const std::string& name) const;
 
   const FileSelection& selection_;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs from Debian's archive what the project needs to build, test and run. Does nothing when
 # everything is there already. With --bench it also installs the tools the benchmarks compare with;
-# with --windows what the Windows programs are built and tested with.
+# with --style what the style checks use; with --windows what the Windows programs are built and
+# tested with.
 set -euo pipefail
 
 packages=(
@@ -20,6 +21,8 @@ packages=(
 )
 for option in "$@"; do
   case $option in
+    # the style checks (scripts/check-style.sh), the Win32 files with the cross compiler's headers
+    --style) packages+=(clang-format clang-tidy g++-mingw-w64-x86-64-posix) ;;
     --bench) packages+=(ripgrep yara hyperfine time python3) ;;
     # the Windows programs: cross compiler, Wine for their tests, NSIS for the installer
     # (the window's icon is drawn from its SVG; its tests make a Czech locale of their own)

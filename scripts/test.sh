@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every part and runs every test: the debug build with all tests,
+# the style checks (scripts/check-style.sh: clang-format and clang-tidy over the product's code),
 # the engine's tests under AddressSanitizer with UBSan and under ThreadSanitizer, the fuzz target
 # for a bounded time, and then the Windows leg: the Windows programs cross-built and tested under
 # Wine (scripts/windows.sh).
@@ -11,6 +12,7 @@ jobs=$(nproc)
 
 cmake --preset debug >/dev/null
 cmake --build --preset debug -j "$jobs"
+JOBS=$jobs scripts/check-style.sh
 ctest --preset debug -j "$jobs"
 
 for preset in sanitize tsan; do

@@ -18,9 +18,9 @@ struct Module {
   std::string name;    // as the project names it, in UTF-8
   std::string stream;  // the name of its stream in the VBA storage, in UTF-8
   ModuleKind kind = ModuleKind::Standard;
-  std::uint32_t sourceOffset = 0;  // where the compressed source starts in the stream
-  std::string source;              // the whole source in UTF-8, its Attribute lines included
-  std::size_t codeLines = 0;       // the source's lines after the Attribute lines at its head
+  std::uint32_t sourceOffset = 0;    // where the compressed source starts in the stream
+  std::string source;                // the whole source in UTF-8, its Attribute lines included
+  std::size_t codeLines = 0;         // the source's lines after the Attribute lines at its head
   std::vector<std::string> autoRun;  // procedures that run without being called, in source order
 };
 

@@ -90,6 +90,7 @@ void CreateControls(TForm& form, std::span<const TBuiltControl> controls) {
   }
   std::ranges::sort(tabStops, {}, &std::pair<int, TControl*>::first);
   std::vector<TControl*> order;
+  order.reserve(tabStops.size());
   for (const auto& [position, control] : tabStops) {
     order.push_back(control);
   }

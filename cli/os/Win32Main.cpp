@@ -55,6 +55,7 @@ int wmain(int argc, wchar_t** argv) {
     }
   }
   std::vector<char*> pointers;
+  pointers.reserve(arguments.size() + 1);
   for (std::string& argument : arguments) {
     pointers.push_back(argument.data());
   }

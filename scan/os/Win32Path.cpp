@@ -59,7 +59,7 @@ std::wstring SystemPath(const std::string& path) {
   if (path.find('\0') != std::string::npos) {
     RaiseSystemError(ERROR_INVALID_NAME);
   }
-  const std::wstring wide = WideFromUtf8(path);
+  std::wstring wide = WideFromUtf8(path);
   if (wide.starts_with(LongPathPrefix)) {
     return wide;  // already in the system's own form
   }

@@ -170,9 +170,10 @@ TEST_F(PosixTreeWalkTest, TreesDeeperThanThePathLimitAreWalkedWithWholePaths) {
   for (int depth = 1; depth <= Levels; ++depth) {
     ASSERT_EQ(::mkdirat(folders.back(), level.c_str(), 0755), 0) << depth;
     // Files on both sides of the folder in name order, so that each level stays open below.
-    WriteAt(folders.back(), "a" + std::to_string(depth) + ".dwg", BytesWithMarker(depth, 3));
-    WriteAt(folders.back(), "z" + std::to_string(depth) + ".dwg", CleanBytes(depth));
-    expectedMacros.push_back(shown + "/a" + std::to_string(depth) + ".dwg");
+    const std::string number = std::to_string(depth);
+    WriteAt(folders.back(), "a" + number + ".dwg", BytesWithMarker(depth, 3));
+    WriteAt(folders.back(), "z" + number + ".dwg", CleanBytes(depth));
+    expectedMacros.push_back(shown + "/a" + number + ".dwg");
     folders.push_back(::openat(folders.back(), level.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     ASSERT_GE(folders.back(), 0) << depth;
     shown += "/" + level;
