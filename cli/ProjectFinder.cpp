@@ -92,7 +92,7 @@ std::vector<std::uint64_t> Candidates(ProjectBytes& bytes, std::uint64_t entry,
 }  // namespace
 
 FoundProject FindProject(ProjectBytes& bytes, std::uint64_t markerOffset,
-                         std::optional<std::string> drawingVersion) {
+                         const std::optional<std::string>& drawingVersion) {
   if (markerOffset < NameBeforeMarker + HeaderSize) {
     return NotFound(NoCompoundFileProblem(drawingVersion));
   }

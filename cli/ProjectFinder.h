@@ -22,4 +22,4 @@ struct FoundProject {
 // the problem more precise where no compound file is found. Never raises for what the bytes
 // hold; raises EInOutError where reading them fails.
 FoundProject FindProject(ProjectBytes& bytes, std::uint64_t markerOffset,
-                         std::optional<std::string> drawingVersion);
+                         const std::optional<std::string>& drawingVersion);
