@@ -195,7 +195,8 @@ TEST(MarkerScanner, AFileThatGrowsIsScannedUpToItsSizeAtEachEndTest) {
 // The first bytes of a drawing: its version string, and the security flags at 0x18 when given.
 Bytes DrawingStart(const std::string& version, std::optional<std::uint32_t> securityFlags,
                    std::size_t length = 0x80) {
-  Bytes bytes(length, 0);
+  // Made whole first, then cut to `length`.
+  Bytes bytes(std::max<std::size_t>(length, 0x80), 0);
   std::copy(version.begin(), version.end(), bytes.begin());
   for (std::size_t index = 0; securityFlags && index < 4; ++index) {
     bytes[0x18 + index] = static_cast<unsigned char>(*securityFlags >> (8 * index));
