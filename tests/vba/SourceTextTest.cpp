@@ -1,0 +1,90 @@
+// Lines of code and the procedures that run by themselves, on sources as VBA writes them.
+#include <gtest/gtest.h>
+
+#include "vba/SourceText.h"
+
+namespace {
+
+using vba::ModuleKind;
+
+TEST(CodeLines, CountsTheLinesAfterTheAttributeLinesAtTheHead) {
+  struct Case {
+    const char* source;
+    std::size_t lines;
+  };
+  const Case cases[] = {
+      {"", 0},
+      {"Attribute VB_Name = \"Module1\"\r\n", 0},
+      {"Attribute VB_Name = \"Module1\"\r\nAttribute VB_Exposed = False", 0},
+      {"Attribute VB_Name = \"Module1\"\r\nOption Explicit\r\n", 1},
+      {"a", 1},
+      {"a\r\n", 1},
+      {"a\r\n\r\n", 2},
+      {"a\nb\rc\r\n", 3},
+      {"\r\n", 1},
+      // Attribute lines inside the code are code.
+      {"Attribute VB_Name = \"M\"\r\nSub A()\r\nAttribute A.VB_Description = \"x\"\r\nEnd Sub\r\n",
+       3},
+      {"  attribute VB_Name = \"M\"\r\nx\r\n", 1},
+      {"Attributes = 1\r\n", 1},
+      {"' Attribute VB_Name = \"M\"\r\n", 1},
+  };
+  for (const Case& test : cases) {
+    EXPECT_EQ(vba::CodeLines(test.source), test.lines) << test.source;
+  }
+}
+
+TEST(AutoRunProcedures, FindsTheDeclarationsThatRunByThemselves) {
+  using Names = std::vector<std::string>;
+  struct Case {
+    const char* source;
+    ModuleKind kind;
+    Names names;
+  };
+  const Case cases[] = {
+      {"Sub AutoOpen()\r\nEnd Sub\r\n", ModuleKind::Standard, {"AutoOpen"}},
+      {"private sub autoexec ()\r\nend sub", ModuleKind::Standard, {"autoexec"}},
+      {"Public Static Function Auto_Open() As Long", ModuleKind::Standard, {"Auto_Open"}},
+      {"\tSub AcadStartup(): End Sub", ModuleKind::Standard, {"AcadStartup"}},
+      {"Sub AutoClose\r\nSub AutoNew\r\nSub AutoExit\r\nSub Auto_Close",
+       ModuleKind::Class,
+       {"AutoClose", "AutoNew", "AutoExit", "Auto_Close"}},
+      // Event handlers bind to an object's events outside standard modules only.
+      {"Private Sub AcadDocument_BeginSave(ByVal FileName As String)",
+       ModuleKind::Document,
+       {"AcadDocument_BeginSave"}},
+      {"Private Sub AcadDocument_BeginSave(ByVal FileName As String)", ModuleKind::Standard, {}},
+      {"Friend Sub AcadApplication_BeginQuit(Cancel As Boolean)",
+       ModuleKind::Class,
+       {"AcadApplication_BeginQuit"}},
+      {"Sub ACADDOCUMENT_ACTIVATE()", ModuleKind::Form, {"ACADDOCUMENT_ACTIVATE"}},
+      {"Sub Document_Open()\r\nSub Document_Close()\r\nSub Document_New()",
+       ModuleKind::Document,
+       {"Document_Open", "Document_Close", "Document_New"}},
+      {"Sub Workbook_Open()\r\nEnd Sub\r\nSub Workbook_BeforeClose(Cancel As Boolean)",
+       ModuleKind::Document,
+       {"Workbook_Open", "Workbook_BeforeClose"}},
+      {"Sub Document_Open()", ModuleKind::Standard, {}},
+      // Comments, strings and other statements name no procedure.
+      {"' Sub AutoOpen()", ModuleKind::Standard, {}},
+      {"Rem Sub AutoOpen()", ModuleKind::Standard, {}},
+      {"  rem\tSub AutoOpen()", ModuleKind::Standard, {}},
+      {"MsgBox \"Sub AutoOpen()\"", ModuleKind::Standard, {}},
+      {"x = 1 ' Sub AutoOpen()", ModuleKind::Standard, {}},
+      {"Declare Sub AutoOpen Lib \"user32\" ()", ModuleKind::Standard, {}},
+      {"Call AutoOpen", ModuleKind::Standard, {}},
+      {"End Sub", ModuleKind::Standard, {}},
+      {"Sub AutoOpener()", ModuleKind::Standard, {}},
+      {"Sub AcadDocument_()", ModuleKind::Document, {}},
+      {"Subroutine AutoOpen()", ModuleKind::Standard, {}},
+      // A line continued with " _" is one statement, a comment's too.
+      {"Private _\r\n  Sub AutoClose()", ModuleKind::Standard, {"AutoClose"}},
+      {"' a comment _\r\nSub AutoNew()", ModuleKind::Standard, {}},
+      {"Remark = 1\r\nSub AutoNew()", ModuleKind::Standard, {"AutoNew"}},
+  };
+  for (const Case& test : cases) {
+    EXPECT_EQ(vba::AutoRunProcedures(test.source, test.kind), test.names) << test.source;
+  }
+}
+
+}  // namespace

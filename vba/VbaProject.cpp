@@ -1,0 +1,260 @@
+// Reading a VBA project: finding its storages, the dir and PROJECT streams, each module's source.
+#include "VbaProject.h"
+
+#include <algorithm>
+
+#include "CompoundFile.h"
+#include "Decompress.h"
+#include "DirStream.h"
+#include "EFormatError.h"
+#include "ProjectStream.h"
+#include "SourceText.h"
+#include "scan/os/CodePage.h"
+
+namespace vba {
+namespace {
+
+constexpr std::string_view ReplacementCharacter = "\xEF\xBF\xBD";
+
+std::string Number(std::uint64_t value) { return std::to_string(value); }
+
+class ProjectReading {
+ public:
+  explicit ProjectReading(Project& project) : project_(project) {}
+
+  void Note(std::string text) {
+    if (!project_.problem) {
+      project_.problem = std::move(text);
+    }
+  }
+
+  // Text of the project in its code page.
+  std::string Text(std::span<const unsigned char> bytes) {
+    auto converted = os::Utf8FromCodePage(bytes, project_.codePage);
+    if (!converted.knownCodePage) {
+      Note("code page " + Number(project_.codePage) + " is not known to the system");
+    }
+    return std::move(converted.utf8);
+  }
+
+  // A name in the code page, or in UTF-16LE (`unicode`); what is not text is noted and shown as
+  // U+FFFD, control characters too.
+  std::string Name(std::span<const unsigned char> bytes, bool unicode, const std::string& what) {
+    auto converted = unicode ? os::Utf8FromCodePage(bytes, os::Utf16LeCodePage)
+                             : os::Utf8FromCodePage(bytes, project_.codePage);
+    if (!converted.knownCodePage) {
+      Note("code page " + Number(project_.codePage) + " is not known to the system");
+    } else if (converted.replaced) {
+      Note(what + " is not text in " +
+           (unicode ? std::string("UTF-16") : "code page " + Number(project_.codePage)));
+    }
+    std::string name;
+    for (const char letter : converted.utf8) {
+      const auto byte = static_cast<unsigned char>(letter);
+      if (byte < 0x20 || byte == 0x7F) {
+        name += ReplacementCharacter;
+        Note(what + " holds control characters");
+      } else {
+        name += letter;
+      }
+    }
+    return name;
+  }
+
+ private:
+  Project& project_;
+};
+
+bool IsNamed(const DirectoryEntry& entry, std::u16string_view name) {
+  return entry.name.size() == name.size() &&
+         std::ranges::equal(entry.name, name, [](char16_t a, char16_t b) {
+           auto fold = [](char16_t unit) {
+             return (unit >= u'a' && unit <= u'z') ? static_cast<char16_t>(unit - 32) : unit;
+           };
+           return fold(a) == fold(b);
+         });
+}
+
+// The storage that holds the project's _VBA_PROJECT and dir streams.
+std::size_t FindVbaStorage(const CompoundFile& file, std::optional<std::uint64_t> markerEntry) {
+  const auto& entries = file.Entries();
+  if (!markerEntry) {
+    for (std::size_t entry = 0; entry < entries.size(); ++entry) {
+      const auto parent = file.Parent(entry);
+      if (entries[entry].type == EntryType::Stream && IsNamed(entries[entry], u"_VBA_PROJECT") &&
+          parent) {
+        return *parent;
+      }
+    }
+    throw EFormatError("the compound file holds no _VBA_PROJECT stream");
+  }
+  const auto entry = file.EntryAt(*markerEntry);
+  const std::string where = "the directory entry at byte " + Number(*markerEntry);
+  if (!entry || entries[*entry].type == EntryType::Unused) {
+    throw EFormatError("no directory entry in use starts at byte " + Number(*markerEntry));
+  }
+  if (entries[*entry].type == EntryType::Stream) {
+    const auto parent = file.Parent(*entry);
+    if (!parent) {
+      throw EFormatError(where + " is not reached by the directory's tree");
+    }
+    return *parent;
+  }
+  if (file.Child(*entry, u"_VBA_PROJECT")) {
+    return *entry;
+  }
+  if (const auto vba = file.Child(*entry, u"VBA"); vba && file.Child(*vba, u"_VBA_PROJECT")) {
+    return *vba;
+  }
+  throw EFormatError(where + " is a storage that holds no VBA project");
+}
+
+ModuleKind KindOf(const DirModule& module, const std::string& name, const ProjectLines& lines) {
+  if (module.procedural) {
+    return ModuleKind::Standard;
+  }
+  auto listed = [&name](const std::vector<std::string>& names) {
+    return std::ranges::any_of(
+        names, [&name](const std::string& each) { return SameVbaName(each, name); });
+  };
+  if (listed(lines.documents)) {
+    return ModuleKind::Document;
+  }
+  if (listed(lines.forms)) {
+    return ModuleKind::Form;
+  }
+  return ModuleKind::Class;
+}
+
+std::optional<std::size_t> FindStream(const CompoundFile& file, std::size_t storage,
+                                      const std::string& name) {
+  for (const std::size_t entry : file.Children(storage)) {
+    if (file.Entries()[entry].type == EntryType::Stream &&
+        SameVbaName(Utf8Name(file.Entries()[entry].name), name)) {
+      return entry;
+    }
+  }
+  return std::nullopt;
+}
+
+void ReadSource(const CompoundFile& file, std::size_t vbaStorage, Module& module,
+                std::size_t& budget, ProjectReading& reading) {
+  const std::string what = "module " + module.name;
+  const auto entry = FindStream(file, vbaStorage, module.stream);
+  if (!entry) {
+    throw EFormatError(what + ": the VBA storage holds no stream named " + module.stream);
+  }
+  const auto stream = file.ReadStream(*entry);
+  if (module.sourceOffset > stream.size()) {
+    throw EFormatError(what + ": its source offset " + Number(module.sourceOffset) +
+                       " lies past the end of its " + Number(stream.size()) + "-byte stream");
+  }
+  const std::size_t cap = std::min(MaxModuleSourceBytes, budget);
+  const auto source = Decompress(std::span(stream).subspan(module.sourceOffset), cap);
+  budget -= source.bytes.size();
+  module.source = reading.Text(source.bytes);
+  module.codeLines = CodeLines(module.source);
+  module.autoRun = AutoRunProcedures(module.source, module.kind);
+  if (source.problem) {
+    if (source.bytes.size() == cap && cap < MaxModuleSourceBytes) {
+      reading.Note(what + ": the project's sources exceed the limit of " +
+                   Number(MaxProjectSourceBytes) + " bytes");
+    } else {
+      reading.Note(what + ": " + *source.problem);
+    }
+  }
+}
+
+void ReadInto(Project& project, std::span<const unsigned char> bytes,
+              std::optional<std::uint64_t> markerEntry) {
+  ProjectReading reading(project);
+  const CompoundFile file(bytes);
+  if (file.Problem()) {
+    reading.Note(*file.Problem());
+  }
+  const std::size_t vbaStorage = FindVbaStorage(file, markerEntry);
+  const auto dirEntry = file.Child(vbaStorage, u"dir");
+  if (!dirEntry) {
+    throw EFormatError("the VBA storage holds no dir stream");
+  }
+  const auto dir = Decompress(file.ReadStream(*dirEntry), MaxDirStreamBytes);
+  if (dir.problem) {
+    reading.Note("dir stream: " + *dir.problem);
+  }
+  const DirInfo info = ParseDirStream(dir.bytes);
+  if (info.problem) {
+    reading.Note(*info.problem);
+  }
+  project.codePage = info.codePage;
+  project.name = reading.Name(info.projectName, false, "the project's name");
+
+  ProjectLines lines;
+  const auto projectStorage = file.Parent(vbaStorage);
+  const auto projectEntry =
+      projectStorage ? file.Child(*projectStorage, u"PROJECT") : std::optional<std::size_t>();
+  if (projectEntry) {
+    try {
+      lines = ParseProjectStream(file.ReadStream(*projectEntry), project.codePage);
+    } catch (const EFormatError& error) {
+      reading.Note(std::string("PROJECT stream: ") + error.what());
+    }
+  } else {
+    reading.Note(
+        "no PROJECT stream beside the VBA storage: document modules and forms are shown "
+        "as classes");
+  }
+
+  std::size_t budget = MaxProjectSourceBytes;
+  for (std::size_t at = 0; at < info.modules.size(); ++at) {
+    const DirModule& record = info.modules[at];
+    const std::string what = "the name of module " + Number(at + 1);
+    Module module;
+    const std::string codePageName = reading.Name(record.name, false, what);
+    module.name = record.unicodeName ? reading.Name(*record.unicodeName, true, what) : codePageName;
+    module.stream =
+        record.unicodeStreamName
+            ? reading.Name(*record.unicodeStreamName, true, "the stream name of " + module.name)
+            : reading.Name(record.streamName, false, "the stream name of " + module.name);
+    module.kind = KindOf(record, codePageName, lines);
+    module.readOnly = record.readOnly;
+    module.isPrivate = record.isPrivate;
+    if (!record.sourceOffset) {
+      reading.Note("module " + module.name + " has no source offset");
+    } else {
+      module.sourceOffset = *record.sourceOffset;
+      try {
+        ReadSource(file, vbaStorage, module, budget, reading);
+      } catch (const EFormatError& error) {
+        reading.Note(error.what());
+      }
+    }
+    project.modules.push_back(std::move(module));
+  }
+}
+
+}  // namespace
+
+bool DirectoryHasEntryAt(std::span<const unsigned char> bytes, std::uint64_t entryOffset) {
+  try {
+    const CompoundFile file(bytes);
+    const auto entry = file.EntryAt(entryOffset);
+    return entry && file.Entries()[*entry].type != EntryType::Unused;
+  } catch (const EFormatError&) {
+    return false;
+  }
+}
+
+Project ReadProject(std::span<const unsigned char> bytes,
+                    std::optional<std::uint64_t> markerEntryOffset) {
+  Project project;
+  try {
+    ReadInto(project, bytes, markerEntryOffset);
+  } catch (const EFormatError& error) {
+    if (!project.problem) {
+      project.problem = error.what();
+    }
+  }
+  return project;
+}
+
+}  // namespace vba
