@@ -95,7 +95,8 @@ Json ProjectRecord(const FoundProject& found, bool withSource) {
   Json record;
   record["offset"] = OrNull(found.offset);
   record["name"] = found.offset ? Json(project.name) : Json(nullptr);
-  record["code_page"] = found.offset ? Json(project.codePage) : Json(nullptr);
+  record["code_page"] =
+      found.offset && project.codePage != 0 ? Json(project.codePage) : Json(nullptr);
   record["modules"] = Json::array();
   for (const vba::Module& module : project.modules) {
     Json entry;

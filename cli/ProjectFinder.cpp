@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <span>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -106,6 +108,9 @@ FoundProject FindProject(ProjectBytes& bytes, std::uint64_t markerOffset,
   }
   const std::uint64_t lowest = std::max(
       bytes.First(), entry > ProjectReadLimit ? entry - ProjectReadLimit : std::uint64_t{0});
+  // The nearest compound file whose directory does not hold the entry: where none does, it is
+  // most likely the project's own, damaged.
+  std::optional<std::pair<std::uint64_t, std::string>> nearestRefused;
   for (const std::uint64_t start : Candidates(bytes, entry, lowest)) {
     const std::span<const unsigned char> header = bytes.View(start, HeaderSize);
     const std::optional<std::uint64_t> bound =
@@ -121,6 +126,10 @@ FoundProject FindProject(ProjectBytes& bytes, std::uint64_t markerOffset,
     const std::span<const unsigned char> compoundFile =
         bytes.View(start, static_cast<std::size_t>(length));
     if (compoundFile.size() < needed || !vba::DirectoryHasEntryAt(compoundFile, entry - start)) {
+      if (!nearestRefused) {
+        const vba::Project attempt = vba::ReadProject(compoundFile, entry - start);
+        nearestRefused.emplace(start, attempt.problem.value_or(""));
+      }
       continue;
     }
     FoundProject found;
@@ -131,6 +140,12 @@ FoundProject FindProject(ProjectBytes& bytes, std::uint64_t markerOffset,
       *found.project.problem += " (only the first 64 MiB of the compound file were read)";
     }
     return found;
+  }
+  if (nearestRefused) {
+    const auto& [start, why] = *nearestRefused;
+    return NotFound("the compound file at offset " + std::to_string(start) +
+                    " does not hold the _VBA_PROJECT entry in its directory" +
+                    (why.empty() ? std::string{} : ": " + why));
   }
   std::string problem = NoCompoundFileProblem(drawingVersion);
   if (lowest > 0) {

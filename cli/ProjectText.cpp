@@ -79,9 +79,10 @@ std::string InspectionLines(const FileResult& result, bool withSource) {
   if (!found.offset) {
     lines += "\tproject: not found\n";
   } else {
-    lines += "\tproject: " + EscapedForLine(project.name) + ", code page " +
-             std::to_string(project.codePage) + ", at offset " + std::to_string(*found.offset) +
-             "\n";
+    // A name or a code page that could not be read is left out.
+    lines += "\tproject: " + (project.name.empty() ? "(no name)" : EscapedForLine(project.name)) +
+             (project.codePage != 0 ? ", code page " + std::to_string(project.codePage) : "") +
+             ", at offset " + std::to_string(*found.offset) + "\n";
   }
   for (const vba::Module& module : project.modules) {
     lines += "\tmodule: " + EscapedForLine(module.name) + " (" + ModuleKindName(module.kind) +
