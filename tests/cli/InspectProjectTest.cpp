@@ -74,6 +74,9 @@ TEST_F(InspectProjectTest, FindsTheProjectInADvbADrawingAnOfficeDocumentAndStand
   const std::string dvb = Text(WriteVbaProject(CzechProject()).bytes);
   Write("projekt.dvb", dvb);
   Write("výkres.dwg", Drawing2004(dvb));
+  // A drawing of the 2000 format: the project inside an object, here on an odd offset.
+  const std::string header2000 = "AC1015" + std::string(0x7A, '\0');
+  Write("zdi.dwg", header2000 + CleanBytes(0x1235 - header2000.size()) + dvb + CleanBytes(900));
   // A document of the 97-2003 kind: the project in its storage "Macros", beside the document.
   CompoundFileWriter document;
   document.AddStream(u"WordDocument", std::vector<unsigned char>(6000, 0x20));
@@ -82,13 +85,17 @@ TEST_F(InspectProjectTest, FindsTheProjectInADvbADrawingAnOfficeDocumentAndStand
   AddVbaProject(document, inDocument);
   Write("dopis.doc", Text(document.Write().bytes));
 
-  const ProcessResult run = Run({"--inspect", "projekt.dvb", "výkres.dwg", "dopis.doc"});
+  const ProcessResult run =
+      Run({"--inspect", "projekt.dvb", "výkres.dwg", "zdi.dwg", "dopis.doc", "--no-summary"});
   EXPECT_EQ(run.exitStatus, 1) << run.Describe();
   EXPECT_EQ(run.output,
             "projekt.dvb: macros\n" + CzechProjectLines(0) +
                 "výkres.dwg: macros\n"
                 "\tdrawing: AC1018, the 2004 format; its header announces a project section\n" +
-                CzechProjectLines(0x1010) + "dopis.doc: macros\n" + CzechProjectLines(0))
+                CzechProjectLines(0x1010) +
+                "zdi.dwg: macros\n"
+                "\tdrawing: AC1015, the 2000 format\n" +
+                CzechProjectLines(0x1235) + "dopis.doc: macros\n" + CzechProjectLines(0))
       << run.Describe();
 
   // Standard input is not read twice: what the scan read is kept, and the rest read on.
