@@ -18,9 +18,7 @@ struct FileResult {
   std::optional<std::uint64_t> markerOffset;  // first byte of the marker, when found
   int errorCode = 0;                          // set for Verdict::Error
   std::string message;  // the error's message for Verdict::Error, the reason for Verdict::Skipped
-  // With --inspect: whether the file was inspected at all (scanned), the header of a drawing,
-  // and for a file with macros its project.
-  bool inspected = false;
+  // With --inspect: the header of a drawing, and for a file with macros its project.
   std::optional<DrawingHeader> drawing;
   std::optional<FoundProject> project;
 };

@@ -50,7 +50,12 @@ ScanReport ScanMetered(os::ByteSource& source, const ScanJob& job, FileResult& r
       project = InspectProject(bytes, report);
     }
   }
-  result.inspected = true;
+  if (project && job.inspection != Inspection::ProjectAndSource) {
+    // Results wait in order for their turn to be printed: only what will be shown is kept.
+    for (vba::Module& module : project->project.modules) {
+      std::string{}.swap(module.source);
+    }
+  }
   result.drawing = report.drawing;
   result.project = std::move(project);
   return report;
