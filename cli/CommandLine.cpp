@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "cli/UsageError.h"
+#include "cli/os/HelpText.h"
 
 const char* const ShortUsage = "Usage: vbascan [OPTIONS] [--] PATH...  (vbascan --help tells more)";
 
@@ -20,7 +21,7 @@ constexpr const char* Description =
     "Folders are walked recursively. One line per file on standard output:\n"
     "PATH: macros or PATH: clean; failures go to standard error.";
 
-constexpr const char* Footer = R"(What the verdict means:
+constexpr const char* VerdictHelp = R"(What the verdict means:
   "macros" means that the file holds the marker of an embedded VBA project: the name
   VBA_PROJECT in two-byte little-endian characters (21 bytes). It tells that a project is
   embedded, not that the project holds code. "clean" means that the marker occurs nowhere in
@@ -28,9 +29,9 @@ constexpr const char* Footer = R"(What the verdict means:
   Not visible to this scan: a project inside a zip container (.docm, .xlsm, .pptm and the
   like), a drawing saved as ASCII DXF. A drawing of the 2004 format or later whose header
   says its data is encrypted, and in which the marker is not found, is an error ("File is
-  encrypted", code 6002), never "clean": the marker cannot be seen there.
+  encrypted", code 6002), never "clean": the marker cannot be seen there.)";
 
-What --inspect shows:
+constexpr const char* InspectHelp = R"(What --inspect shows:
   Under the line of each file with macros, lines that begin with a tab (which no printed
   path holds): the drawing's format ("drawing: AC1018, the 2004 format; its header
   announces a project section"), the project ("project: NAME, code page N, at offset N",
@@ -43,32 +44,9 @@ What --inspect shows:
   compound file whose directory holds the marker's entry, within 64 MiB before it, and at
   most 64 MiB of it are read; from standard input or a pipe the last 16 MiB read are kept
   for it while the scan runs. --inspect changes no verdict and no exit status; it goes with
-  the line output and --json, not with -l, --files-without-macros or -q.
+  the line output and --json, not with -l, --files-without-macros or -q.)";
 
-Folders and links:
-  Entries of a folder are scanned in order of their names (byte order), the same for any
-  number of jobs. Hidden files are scanned, no ignore files are read, there is no size
-  limit. A symbolic link named on the command line is followed; links met inside a folder
-  are reported as skipped unless -L is given, and then a link that leads back into its own
-  folder tree is reported as a loop. Pipes, sockets and devices met inside a folder are
-  reported as skipped, with the reason, and never opened. --ext and --glob choose among the
-  files met inside folders; a path named on the command line or in --files-from is always
-  scanned. In a --glob PATTERN, "*", "?" and "[...]" match within one name, as in the shell;
-  "**" standing alone between slashes matches any number of folders ("**/x.dwg",
-  "a/**/x.dwg", "a/**"). A PATH of "-" scans the bytes of standard input. In --files-from an
-  entry of 4096 bytes or more (the system refuses a path that long) or a line with a NUL byte
-  is an error for that entry, and the list goes on.
-
-Names in the output:
-  In the line modes (PATH: verdict, -l, --files-without-macros without -0) and in the
-  messages on standard error, control characters are printed escaped, so that no name can
-  forge a line or drive the terminal: newline, carriage return and tab as \n, \r, \t; other
-  bytes 00 to 1F and 7F as \xhh (ESC as \x1b); a C1 control (U+0080 to U+009F) as its two
-  UTF-8 bytes, \xc2\xhh. A backslash is doubled only where it comes before n, r, t, x or
-  another backslash in the printed text, so that every line reads back as one name; any
-  other name is printed byte for byte. -0 and --json give the exact bytes.
-
-JSON Lines (--json):
+constexpr const char* JsonHelp = R"(JSON Lines (--json):
   One object per file: {"type":"file", "path", "verdict" ("macros", "clean", "error" or
   "skipped"), "size", "bytes_read", "marker_offset" (first byte of the marker),
   "error_code", "error_message", "reason" (why a file was skipped)}, with null where a
@@ -82,18 +60,22 @@ JSON Lines (--json):
   "project_section_address"} or null for a file that is no drawing, and "project" (null
   but for files with macros): {"offset" (where its compound file begins), "name",
   "code_page", "modules": [{"name", "stream", "kind", "code_lines", "auto_run": [...],
-  "source" (with --source)}], "empty", "problem" (null when all was read)}.
+  "source" (with --source)}], "empty", "problem" (null when all was read)}.)";
 
-Exit status:
+constexpr const char* ExitStatusHelp = R"(Exit status:
   0   every file was scanned and none holds the marker
   1   the marker was found in at least one file
   2   at least one file could not be scanned or was skipped (one left out by --ext or
       --glob does not count)
   3   both 1 and 2
-  64  bad usage: no PATH, an unknown option or a bad value
+  64  bad usage: no PATH, an unknown option or a bad value)";
 
-  A closed standard output (as with "vbascan -l DIR | head") ends the run quietly; the
-  status then tells what was found up to that point.)";
+// The text after the options: what is the same on every system, and the system's own parts.
+std::string Footer() {
+  return std::string{VerdictHelp} + "\n\n" + InspectHelp + "\n\n" + os::FoldersHelp + "\n\n" +
+         os::NamesHelp + "\n\n" + JsonHelp + "\n\n" + ExitStatusHelp + "\n\n" +
+         os::ClosedOutputHelp;
+}
 
 // Shows each option with its value's name only; the rules between options are told in words.
 // Descriptions are wrapped to fit 80 columns beside the option names.
@@ -178,6 +160,20 @@ void RefuseEmptyValues(int argc, char** argv) {
   }
 }
 
+// Windows programs show their help for "/?", wherever it stands before "--".
+bool AsksForHelpTheWindowsWay(int argc, char** argv) {
+  for (int index = 1; index < argc; ++index) {
+    const std::string_view argument{argv[index]};
+    if (argument == "--") {
+      return false;
+    }
+    if (argument == "/?") {
+      return true;
+    }
+  }
+  return false;
+}
+
 void CheckGlobs(const std::vector<std::string>& globs) {
   for (const std::string& glob : globs) {
     if (glob.empty() || glob == "!") {
@@ -210,7 +206,7 @@ std::optional<ScanOptions> ParseCommandLine(int argc, char** argv) {
   bool source = false;
 
   CLI::App app{Description, "vbascan"};
-  app.footer(Footer);
+  app.footer(Footer());
   app.formatter(std::make_shared<HelpFormatter>());
   // "/srv/drawings" is a path on every platform, never an option in the style of Windows.
   app.allow_windows_style_options(false);
@@ -272,6 +268,10 @@ std::optional<ScanOptions> ParseCommandLine(int argc, char** argv) {
   jsonOption->excludes(quietOption)->excludes(nulOption);
   quietOption->excludes(nulOption);
 
+  if (os::SlashQuestionMarkAsksForHelp && AsksForHelpTheWindowsWay(argc, argv)) {
+    app.exit(CLI::CallForHelp());
+    return std::nullopt;
+  }
   RefuseEmptyValues(argc, argv);
   try {
     app.parse(argc, argv);

@@ -19,9 +19,18 @@ void OutputStream::PutLine(std::string_view line) {
   }
 }
 
-void OutputStream::PutNow(std::string_view text) {
+void OutputStream::DrawProgress(std::string_view text) {
   Flush();
-  WriteAll(text);
+  if (!Ended()) {
+    Record(os::DrawProgressLine(fileDescriptor_, text));
+  }
+}
+
+void OutputStream::EraseProgress() {
+  Flush();
+  if (!Ended()) {
+    Record(os::EraseProgressLine(fileDescriptor_));
+  }
 }
 
 void OutputStream::Flush() {
@@ -35,7 +44,11 @@ void OutputStream::WriteAll(std::string_view bytes) {
   while (!bytes.empty() && !Ended()) {
     const os::StreamWrite write = os::WriteToStream(fileDescriptor_, bytes);
     bytes.remove_prefix(write.written);
-    closed_ = write.readerGone;
-    failedErrno_ = write.failure;
+    Record(write);
   }
+}
+
+void OutputStream::Record(const os::StreamWrite& write) {
+  closed_ = write.readerGone;
+  failedErrno_ = write.failure;
 }

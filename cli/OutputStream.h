@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "cli/os/StandardStreams.h"
+
 class OutputStream {
  public:
   // Lines are collected up to `bufferLimit` bytes, then written at once; a terminal gets each
@@ -24,12 +26,15 @@ class OutputStream {
   // Adds text that ends with a line's terminator. The buffer is only ever written out whole, so
   // a line is never split between two writes.
   void PutLine(std::string_view line);
-  // Writes raw text at once, for the progress line of a terminal.
-  void PutNow(std::string_view text);
+  // The progress line of a terminal: drawn at once, after the lines so far, over the one drawn
+  // before; erased before the next line.
+  void DrawProgress(std::string_view text);
+  void EraseProgress();
   void Flush();
 
  private:
   void WriteAll(std::string_view bytes);
+  void Record(const os::StreamWrite& write);
 
   int fileDescriptor_;
   std::size_t bufferLimit_;

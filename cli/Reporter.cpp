@@ -11,7 +11,6 @@ namespace {
 
 constexpr auto ProgressDelay = std::chrono::milliseconds(500);
 constexpr auto ProgressInterval = std::chrono::milliseconds(200);
-constexpr std::string_view EraseLine = "\r\033[K";
 
 }  // namespace
 
@@ -103,15 +102,14 @@ void Reporter::Tick(bool idle) {
     return;
   }
   output_.Flush();
-  errors_.PutNow(std::string{"\r"} + ProgressText(totals_, meter_.BytesRead(), Elapsed()) +
-                 "\033[K");
+  errors_.DrawProgress(ProgressText(totals_, meter_.BytesRead(), Elapsed()));
   progressShown_ = true;
   progressDrawn_ = now;
 }
 
 void Reporter::EraseProgress() {
   if (progressShown_) {
-    errors_.PutNow(EraseLine);
+    errors_.EraseProgress();
     progressShown_ = false;
   }
 }

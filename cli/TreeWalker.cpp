@@ -25,10 +25,17 @@ bool EndsBeforeAName(const std::string& folder) {
   return os::BackslashSeparatesNames && (folder.back() == '\\' || driveAlone);
 }
 
+// The path printed for an entry: the root as the user typed it, then the names the walk met,
+// joined with the system's own separator (a backslash on Windows, as its programs print paths).
 std::string ChildPath(const std::string& folder, const std::string& name) {
-  return EndsBeforeAName(folder) ? folder + name : folder + "/" + name;
+  if (EndsBeforeAName(folder)) {
+    return folder + name;
+  }
+  return folder + (os::BackslashSeparatesNames ? '\\' : '/') + name;
 }
 
+// The path below the folder named, which --glob patterns are matched against: joined with "/"
+// on every system, as the patterns are written.
 std::string ChildRelativePath(const std::string& folder, const std::string& name) {
   return folder.empty() ? name : folder + "/" + name;
 }

@@ -1,9 +1,11 @@
-// The standard streams on POSIX systems: closed ones get /dev/null; output goes out with write().
+// The standard streams on POSIX systems: closed ones get /dev/null; output goes out with write(),
+// the progress line with a terminal's escape sequences.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <system_error>
 
 #include "cli/os/StandardStreams.h"
@@ -45,6 +47,37 @@ StreamWrite WriteToStream(int descriptor, std::string_view text) {
       return StreamWrite{0, false, errno};
     }
   }
+}
+
+namespace {
+
+// Writes the whole of `text` unless it fails.
+StreamWrite WriteWhole(int descriptor, std::string_view text) {
+  std::size_t written = 0;
+  while (written < text.size()) {
+    StreamWrite write = WriteToStream(descriptor, text.substr(written));
+    written += write.written;
+    if (write.readerGone || write.failure != 0) {
+      write.written = written;
+      return write;
+    }
+  }
+  return StreamWrite{written};
+}
+
+// Back to the start of the line, and the rest of the line cleared.
+constexpr std::string_view LineStart = "\r";
+constexpr std::string_view ClearToLineEnd = "\033[K";
+
+}  // namespace
+
+StreamWrite DrawProgressLine(int descriptor, std::string_view text) {
+  return WriteWhole(descriptor,
+                    std::string{LineStart} + std::string{text} + std::string{ClearToLineEnd});
+}
+
+StreamWrite EraseProgressLine(int descriptor) {
+  return WriteWhole(descriptor, std::string{LineStart} + std::string{ClearToLineEnd});
 }
 
 std::string StreamFailureText(int failure) { return std::strerror(failure); }

@@ -30,6 +30,15 @@ bool IsTerminalStream(int descriptor);
 // Writes some of `text`, at least one byte unless it fails. A Windows console gets the text as
 // UTF-16, so that every name shows as it is; anything else gets the UTF-8 bytes.
 StreamWrite WriteToStream(int descriptor, std::string_view text);
+// Draws `text` (one line, no line end) as the progress line of the terminal or console
+// `descriptor`, over the line its cursor is on: that line is empty or holds the progress line
+// drawn before, as all other output is whole lines. The progress line is erased before any
+// other line is written. A POSIX terminal gets "\r", the text and "\033[K"; a Windows console,
+// which may show escape sequences as text, gets its row blanked with the console's functions and
+// the text cut to its width.
+StreamWrite DrawProgressLine(int descriptor, std::string_view text);
+// Erases the progress line, leaving the cursor at the start of its now empty line.
+StreamWrite EraseProgressLine(int descriptor);
 // What a failure number of WriteToStream means, for a message.
 std::string StreamFailureText(int failure);
 

@@ -1,5 +1,5 @@
 // The standard streams on Windows: closed ones get NUL, as POSIX gets /dev/null; a console gets
-// UTF-16, anything else UTF-8 bytes.
+// UTF-16, anything else UTF-8 bytes; the progress line is drawn with the console's functions.
 #include <windows.h>
 
 #include <algorithm>
@@ -76,6 +76,52 @@ StreamWrite WriteToStream(int descriptor, std::string_view text) {
     return StreamWrite{0, false, static_cast<int>(error)};
   }
   return StreamWrite{written};
+}
+
+namespace {
+
+StreamWrite LastFailure() { return StreamWrite{0, false, static_cast<int>(::GetLastError())}; }
+
+// Blanks the row the cursor is on and puts the cursor at its start, through the console's own
+// functions: a console shows escape sequences as text unless it was told to read them, and
+// one that was told may still not (Wine's accepts the mode and shows them).
+bool BlankCursorRow(HANDLE console, const CONSOLE_SCREEN_BUFFER_INFO& info) {
+  const COORD rowStart{0, info.dwCursorPosition.Y};
+  DWORD blanked = 0;
+  return ::FillConsoleOutputCharacterW(console, L' ', static_cast<DWORD>(info.dwSize.X), rowStart,
+                                       &blanked) != 0 &&
+         ::SetConsoleCursorPosition(console, rowStart) != 0;
+}
+
+}  // namespace
+
+StreamWrite DrawProgressLine(int descriptor, std::string_view text) {
+  const HANDLE console = HandleOf(descriptor);
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!::GetConsoleScreenBufferInfo(console, &info) || !BlankCursorRow(console, info)) {
+    return LastFailure();
+  }
+  // One column short of the row, so that the line never wraps onto a row the erase would miss.
+  // Cut by bytes at a character's start: a character of several bytes takes one column.
+  std::size_t end = std::min(text.size(), static_cast<std::size_t>(std::max(info.dwSize.X - 1, 0)));
+  while (end > 0 && end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0U) == 0x80U) {
+    --end;
+  }
+  const std::string_view shown = text.substr(0, end);
+  if (shown.empty()) {
+    return StreamWrite{text.size()};
+  }
+  const StreamWrite write = WriteToConsole(console, shown);
+  return write.failure != 0 ? write : StreamWrite{text.size()};
+}
+
+StreamWrite EraseProgressLine(int descriptor) {
+  const HANDLE console = HandleOf(descriptor);
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!::GetConsoleScreenBufferInfo(console, &info) || !BlankCursorRow(console, info)) {
+    return LastFailure();
+  }
+  return StreamWrite{};
 }
 
 std::string StreamFailureText(int failure) { return "Windows error " + std::to_string(failure); }

@@ -72,6 +72,37 @@ TEST_F(ExitStatusTest, HelpAndVersionSucceed) {
                              "encrypted", "ASCII DXF", "Exit status:", "path_base64"}) {
     EXPECT_NE(help.output.find(phrase), std::string::npos) << phrase << "\n" << help.Describe();
   }
+  // Each system's help tells its own rules: how long a listed path may be, whether a backslash
+  // is doubled, what a walk joins names with.
+  const struct {
+    const char* phrase;
+    bool onPosix;
+    bool onWindows;
+  } systemPhrases[] = {
+      {"4096", true, false},
+      {"A backslash is doubled only where", true, false},
+      {"vbascan -l DIR | head", true, false},
+      {"32,767 UTF-16 characters", false, true},
+      {"A backslash is printed as it is, never doubled", false, true},
+      {R"(vbascan C:\data prints C:\data\plans\a.dwg)", false, true},
+  };
+  for (const auto& row : systemPhrases) {
+    const bool expected = OnWindows ? row.onWindows : row.onPosix;
+    EXPECT_EQ(help.output.find(row.phrase) != std::string::npos, expected) << row.phrase << "\n"
+                                                                           << help.Describe();
+  }
+  // "/?" asks Windows programs for their help; elsewhere it is a path like any other.
+  const ProcessResult slashQuestionMark = Run({"/?"});
+  if (OnWindows) {
+    EXPECT_EQ(slashQuestionMark.exitStatus, 0) << slashQuestionMark.Describe();
+    EXPECT_EQ(slashQuestionMark.output, help.output) << slashQuestionMark.Describe();
+    EXPECT_EQ(Run({"x.dwg", "/?"}).output, help.output);
+    EXPECT_EQ(Run({"--", "/?"}).errors, "vbascan: /?: I/O error 123.\n");
+  } else {
+    EXPECT_EQ(slashQuestionMark.exitStatus, 2) << slashQuestionMark.Describe();
+    EXPECT_EQ(slashQuestionMark.errors, "vbascan: /?: File not found.\n")
+        << slashQuestionMark.Describe();
+  }
   const ProcessResult version = Run({"--version"});
   EXPECT_EQ(version.exitStatus, 0) << version.Describe();
   EXPECT_EQ(version.output.rfind("vbascan ", 0), 0U) << version.Describe();

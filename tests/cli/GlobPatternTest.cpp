@@ -32,7 +32,7 @@ TEST_F(GlobPatternTest, StarStaysInANameAndTwoStarsSpanFolders) {
   };
   for (const GlobCase& glob : cases) {
     const ProcessResult run = Run({"-l", "--no-summary", "--glob", glob.pattern, "tree"});
-    EXPECT_EQ(run.output, glob.expected) << glob.pattern << "\n" << run.Describe();
+    EXPECT_EQ(run.output, WalkJoined(glob.expected)) << glob.pattern << "\n" << run.Describe();
     EXPECT_EQ(run.exitStatus, 1) << glob.pattern << "\n" << run.Describe();
   }
 }

@@ -37,7 +37,8 @@ TEST_F(InputSourcesTest, FilesFromListsPathsInTheirOrderAfterTheNamedOnes) {
   const ProcessResult run = Run({"--no-summary", "clean.dwg", "--files-from", "list.txt"});
   EXPECT_EQ(run.exitStatus, 3) << run.Describe();
   EXPECT_EQ(run.output,
-            "clean.dwg: clean\nmacros.dwg: macros\ntree/inner.dwg: macros\nclean.dwg: clean\n")
+            WalkJoined(
+                "clean.dwg: clean\nmacros.dwg: macros\ntree/inner.dwg: macros\nclean.dwg: clean\n"))
       << run.Describe();
   EXPECT_EQ(run.errors, "vbascan: missing.dwg: File not found.\n") << run.Describe();
 

@@ -22,7 +22,7 @@ TEST_F(JsonOutputTest, EachKindOfResultHasItsFields) {
 
   const Json& found = records[0];
   EXPECT_EQ(found["type"], "file");
-  EXPECT_EQ(found["path"], "tree/a-found.dwg");
+  EXPECT_EQ(found["path"], WalkJoined("tree/a-found.dwg"));
   EXPECT_EQ(found["verdict"], "macros");
   EXPECT_EQ(found["size"], 5000);
   EXPECT_EQ(found["marker_offset"], 1000);
@@ -45,7 +45,7 @@ TEST_F(JsonOutputTest, EachKindOfResultHasItsFields) {
   EXPECT_EQ(empty["bytes_read"], 0);
 
   const Json& skipped = records[3];
-  EXPECT_EQ(skipped["path"], "tree/d-skipped");
+  EXPECT_EQ(skipped["path"], WalkJoined("tree/d-skipped"));
   EXPECT_EQ(skipped["verdict"], "skipped");
   EXPECT_EQ(skipped["reason"], SkippedEntryReason);
   EXPECT_TRUE(skipped["size"].is_null());
@@ -77,7 +77,7 @@ TEST_F(JsonOutputTest, CzechNamesStayAsTheyAre) {
   ASSERT_EQ(run.exitStatus, 1) << run.Describe();
   const std::vector<Json> records = ParsedLines(run);
   ASSERT_EQ(records.size(), 2U) << run.Describe();
-  EXPECT_EQ(records[0]["path"], czech);
+  EXPECT_EQ(records[0]["path"], WalkJoined(czech));
   EXPECT_EQ(records[0]["verdict"], "macros");
   EXPECT_FALSE(records[0].contains("path_base64"));
 }

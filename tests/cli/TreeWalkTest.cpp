@@ -18,7 +18,7 @@ class TreeWalkTest : public VbascanTest {
       return Utf8String(left.path().filename()) < Utf8String(right.path().filename());
     });
     for (const auto& entry : entries) {
-      const std::string path = shown + "/" + Utf8String(entry.path().filename());
+      const std::string path = WalkJoined(shown + "/" + Utf8String(entry.path().filename()));
       if (entry.is_directory()) {
         CollectInNameOrder(entry.path(), path, into);
       } else {
@@ -72,8 +72,8 @@ TEST_F(TreeWalkTest, SkippedEntriesAreReportedWithTheirReasonAndNeverOpened) {
   const ProcessResult run = Run({"--no-summary", "tree"}, bounded);
   ASSERT_FALSE(run.timedOut) << run.Describe();
   EXPECT_EQ(run.exitStatus, 2) << run.Describe();
-  EXPECT_EQ(run.output, "tree/plain.dwg: clean\n") << run.Describe();
-  EXPECT_EQ(run.errors, std::string{"vbascan: tree/entry: skipped ("} + SkippedEntryReason + ")\n")
+  EXPECT_EQ(run.output, WalkJoined("tree/plain.dwg: clean\n")) << run.Describe();
+  EXPECT_EQ(run.errors, WalkJoined("vbascan: tree/entry: skipped (") + SkippedEntryReason + ")\n")
       << run.Describe();
 }
 
@@ -87,12 +87,14 @@ TEST_F(TreeWalkTest, ExtensionsAndGlobsChooseAmongFilesInFolders) {
     std::string expected;
   };
   const std::vector<SelectionCase> cases{
-      {{"--ext", "dwg", "tree"}, "tree/a.dwg\ntree/b.DWG\ntree/old/f.dwg\n"},
-      {{"--ext", "DWT,.dws", "tree"}, "tree/c.dwt\ntree/sub/g.dws\n"},
-      {{"-g", "*.dw?", "tree"}, "tree/a.dwg\ntree/c.dwt\ntree/old/f.dwg\ntree/sub/g.dws\n"},
-      {{"-g", "*.txt", "-g", "e", "tree"}, "tree/d.txt\ntree/e\n"},
-      {{"--ext", "dwg,dws", "-g", "!old", "tree"}, "tree/a.dwg\ntree/b.DWG\ntree/sub/g.dws\n"},
-      {{"-g", "sub/*", "tree"}, "tree/sub/g.dws\n"},
+      {{"--ext", "dwg", "tree"}, WalkJoined("tree/a.dwg\ntree/b.DWG\ntree/old/f.dwg\n")},
+      {{"--ext", "DWT,.dws", "tree"}, WalkJoined("tree/c.dwt\ntree/sub/g.dws\n")},
+      {{"-g", "*.dw?", "tree"},
+       WalkJoined("tree/a.dwg\ntree/c.dwt\ntree/old/f.dwg\ntree/sub/g.dws\n")},
+      {{"-g", "*.txt", "-g", "e", "tree"}, WalkJoined("tree/d.txt\ntree/e\n")},
+      {{"--ext", "dwg,dws", "-g", "!old", "tree"},
+       WalkJoined("tree/a.dwg\ntree/b.DWG\ntree/sub/g.dws\n")},
+      {{"-g", "sub/*", "tree"}, WalkJoined("tree/sub/g.dws\n")},
       // A file named on the command line is scanned whatever the selection.
       {{"--ext", "dwg", "tree/d.txt"}, "tree/d.txt\n"},
   };
@@ -119,9 +121,10 @@ TEST_F(TreeWalkTest, UnreadableEntriesAreReportedAndTheWalkGoesOn) {
     run = Run({"--no-summary", "-j", "4", "tree"}, unprivileged);
   }
   EXPECT_EQ(run.exitStatus, 3) << run.Describe();
-  EXPECT_EQ(run.output, "tree/a.dwg: clean\ntree/z.dwg: macros\n") << run.Describe();
-  EXPECT_EQ(run.errors, std::string{"vbascan: tree/closed: "} + UnreadableEntryMessage +
-                            "\nvbascan: tree/locked.dwg: " + UnreadableEntryMessage + "\n")
+  EXPECT_EQ(run.output, WalkJoined("tree/a.dwg: clean\ntree/z.dwg: macros\n")) << run.Describe();
+  EXPECT_EQ(run.errors, WalkJoined("vbascan: tree/closed: ") + UnreadableEntryMessage +
+                            WalkJoined("\nvbascan: tree/locked.dwg: ") + UnreadableEntryMessage +
+                            "\n")
       << run.Describe();
 }
 

@@ -1,5 +1,6 @@
 #include "VbascanFixture.h"
 
+#include <algorithm>
 #include <fstream>
 #include <stdexcept>
 
@@ -33,6 +34,13 @@ std::vector<std::string> Pieces(const std::string& text, char end) {
     pieces.push_back(text.substr(start));
   }
   return pieces;
+}
+
+std::string WalkJoined(std::string text) {
+  if (OnWindows) {
+    std::replace(text.begin(), text.end(), '/', '\\');
+  }
+  return text;
 }
 
 void VbascanTest::Write(const std::string& relativePath, const std::string& bytes) const {

@@ -28,6 +28,10 @@ inline constexpr bool OnWindows = true;
 inline constexpr bool OnWindows = false;
 #endif
 
+// `text` with each "/" as a walk joins the names it adds: a backslash on Windows, a slash
+// elsewhere. For what a walk of a root typed without any separator prints.
+std::string WalkJoined(std::string text);
+
 // What vbascan says of the entry that MakeSkippedEntry makes, in "skipped (...)".
 extern const char* const SkippedEntryReason;
 // The message for an entry that UnreadableEntry keeps from the run.

@@ -124,13 +124,13 @@ TEST_F(Win32VbascanTest, WalksInNameOrderForAnyNumberOfJobsHiddenAndCzechNamesIn
   ::SetFileAttributesW(PathOf("tree/hidden.dwg").c_str(),
                        FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
   const std::string expected =
-      "tree/A.dwg: macros\n"
-      "tree/a-b.dwg: clean\n"
-      "tree/b.dwg: clean\n"
-      "tree/hidden.dwg: clean\n"
-      "tree/sub/inner.dwg: macros\n"
-      "tree/výkres.dwg: macros\n"
-      "tree/zz.dwg: clean\n";
+      "tree\\A.dwg: macros\n"
+      "tree\\a-b.dwg: clean\n"
+      "tree\\b.dwg: clean\n"
+      "tree\\hidden.dwg: clean\n"
+      "tree\\sub\\inner.dwg: macros\n"
+      "tree\\výkres.dwg: macros\n"
+      "tree\\zz.dwg: clean\n";
   for (const char* jobs : {"1", "8"}) {
     const ProcessResult run = Run({"-j", jobs, "--no-summary", "tree"});
     EXPECT_EQ(run.output, expected) << "-j " << jobs << "\n" << run.Describe();
@@ -138,7 +138,7 @@ TEST_F(Win32VbascanTest, WalksInNameOrderForAnyNumberOfJobsHiddenAndCzechNamesIn
   }
 }
 
-TEST_F(Win32VbascanTest, AWalkAddsNoSeparatorWhereTheRootAsGivenEndsInOne) {
+TEST_F(Win32VbascanTest, AWalkJoinsNamesWithBackslashesAndKeepsTheRootAsGiven) {
   Write("tree/a.dwg", BytesWithMarker(1, 1));
   Write("tree/sub/b.dwg", CleanBytes(5));
   // The test's folder is the current folder of its drive, which the drive alone names.
@@ -147,18 +147,21 @@ TEST_F(Win32VbascanTest, AWalkAddsNoSeparatorWhereTheRootAsGivenEndsInOne) {
     std::string root;
     std::string output;
   } rows[] = {
-      {"tree", "tree/a.dwg: macros\ntree/sub/b.dwg: clean\n"},
-      {"tree/", "tree/a.dwg: macros\ntree/sub/b.dwg: clean\n"},
-      {"tree\\", "tree\\a.dwg: macros\ntree\\sub/b.dwg: clean\n"},
-      {".\\tree\\sub", ".\\tree\\sub/b.dwg: clean\n"},
-      {drive + "tree", drive + "tree/a.dwg: macros\n" + drive + "tree/sub/b.dwg: clean\n"},
-      {drive, drive + "tree/a.dwg: macros\n" + drive + "tree/sub/b.dwg: clean\n"},
+      {"tree", "tree\\a.dwg: macros\ntree\\sub\\b.dwg: clean\n"},
+      {"tree/", "tree/a.dwg: macros\ntree/sub\\b.dwg: clean\n"},
+      {"tree\\", "tree\\a.dwg: macros\ntree\\sub\\b.dwg: clean\n"},
+      {"./tree/sub", "./tree/sub\\b.dwg: clean\n"},
+      {".\\tree\\sub", ".\\tree\\sub\\b.dwg: clean\n"},
+      {drive + "tree", drive + "tree\\a.dwg: macros\n" + drive + "tree\\sub\\b.dwg: clean\n"},
+      {drive, drive + "tree\\a.dwg: macros\n" + drive + "tree\\sub\\b.dwg: clean\n"},
   };
   for (const auto& row : rows) {
     const ProcessResult run = Run({"--no-summary", row.root});
     EXPECT_EQ(run.output, row.output) << row.root << "\n" << run.Describe();
     EXPECT_EQ(run.errors, "") << row.root << "\n" << run.Describe();
   }
+  const ProcessResult json = Run({"--json", "tree"});
+  EXPECT_NE(json.output.find(R"("path":"tree\\sub\\b.dwg")"), std::string::npos) << json.Describe();
 }
 
 TEST_F(Win32VbascanTest, LinksInsideFoldersAreSkippedUnlessFollowedAndALoopEnds) {
@@ -169,10 +172,11 @@ TEST_F(Win32VbascanTest, LinksInsideFoldersAreSkippedUnlessFollowedAndALoopEnds)
 
   const ProcessResult plain = Run({"--no-summary", "tree"});
   EXPECT_EQ(plain.exitStatus, 3) << plain.Describe();
-  EXPECT_EQ(plain.output, "tree/real.dwg: macros\ntree/sub/inner.dwg: clean\n") << plain.Describe();
+  EXPECT_EQ(plain.output, "tree\\real.dwg: macros\ntree\\sub\\inner.dwg: clean\n")
+      << plain.Describe();
   EXPECT_EQ(plain.errors,
-            "vbascan: tree/other: skipped (symbolic link, not followed without -L)\n"
-            "vbascan: tree/sub/up: skipped (symbolic link, not followed without -L)\n")
+            "vbascan: tree\\other: skipped (symbolic link, not followed without -L)\n"
+            "vbascan: tree\\sub\\up: skipped (symbolic link, not followed without -L)\n")
       << plain.Describe();
 
   ProcessRequest bounded;
@@ -181,12 +185,12 @@ TEST_F(Win32VbascanTest, LinksInsideFoldersAreSkippedUnlessFollowedAndALoopEnds)
   ASSERT_FALSE(followed.timedOut) << followed.Describe();
   EXPECT_EQ(followed.exitStatus, 3) << followed.Describe();
   EXPECT_EQ(followed.output,
-            "tree/other/inner.dwg: clean\ntree/real.dwg: macros\ntree/sub/inner.dwg: clean\n")
+            "tree\\other\\inner.dwg: clean\ntree\\real.dwg: macros\ntree\\sub\\inner.dwg: clean\n")
       << followed.Describe();
   // "up" is met twice, through "other" and through "sub": each time it leads back into the branch.
   EXPECT_EQ(followed.errors,
-            "vbascan: tree/other/up: skipped (symbolic link loop)\n"
-            "vbascan: tree/sub/up: skipped (symbolic link loop)\n")
+            "vbascan: tree\\other\\up: skipped (symbolic link loop)\n"
+            "vbascan: tree\\sub\\up: skipped (symbolic link loop)\n")
       << followed.Describe();
 }
 
