@@ -1,14 +1,23 @@
 #!/usr/bin/env bash
-# Runs the engine's fuzz target for the given number of seconds (default 60), starting
-# from a small seed corpus made here.
+# Runs each fuzz target for the given number of seconds (default 60): the engine's marker search
+# and the VBA project reader, each from a small seed corpus made here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
-target=build/fuzz/tests/scan/fuzz_marker_search
-corpus=build/fuzz/corpus
+build=build/fuzz
+
+# The engine's seeds: the marker, a broken start before it, and 56 00 repeated.
+corpus=$build/corpus
 mkdir -p "$corpus"
-# Seeds: the marker, a broken start before it, and 56 00 repeated.
 printf '\x05V\0B\0A\0_\0P\0R\0O\0J\0E\0C\0T' >"$corpus/marker"
 printf '\x07V\0V\0B\0A\0_\0P\0R\0O\0J\0E\0C\0T' >"$corpus/broken-start"
 printf '\x01V\0V\0V\0V\0V\0V\0V\0V\0V\0V\0V\0V\0V\0' >"$corpus/56-00"
-"$target" -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 "$corpus" 2>&1 | tail -n 25
+"$build/tests/scan/fuzz_marker_search" -max_total_time="$seconds" -max_len=4096 \
+  -print_final_stats=1 "$corpus" 2>&1 | tail -n 25
+
+# The project reader's seeds: the test writer's projects and the compression's worked examples.
+corpus=$build/corpus-vba
+mkdir -p "$corpus"
+"$build/tests/vba/vba_fuzz_seeds" "$corpus"
+"$build/tests/vba/fuzz_vba_project" -max_total_time="$seconds" -max_len=32768 -timeout=10 \
+  -print_final_stats=1 "$corpus" 2>&1 | tail -n 25

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every part and runs every test: the debug build with all tests,
 # the style checks (scripts/check-style.sh: clang-format and clang-tidy over the product's code),
-# the engine's tests under AddressSanitizer with UBSan and under ThreadSanitizer, the fuzz target
-# for a bounded time, and then the Windows leg: the Windows programs cross-built and tested under
-# Wine (scripts/windows.sh).
+# the tests of the engine and of the project reader under AddressSanitizer with UBSan and under
+# ThreadSanitizer, the fuzz targets for a bounded time, and then the Windows leg: the Windows
+# programs cross-built and tested under Wine (scripts/windows.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,7 +22,7 @@ for preset in sanitize tsan; do
 done
 
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$jobs" --target fuzz_marker_search
+cmake --build --preset fuzz -j "$jobs" --target fuzz_marker_search fuzz_vba_project vba_fuzz_seeds
 scripts/fuzz.sh "${FUZZ_SECONDS:-60}"
 
 scripts/windows.sh

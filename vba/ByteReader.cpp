@@ -1,15 +1,17 @@
 // The bounded reader's checked reads.
 #include "ByteReader.h"
 
+#include <string>
+
 #include "EFormatError.h"
 
 namespace vba {
 
 void ByteReader::Require(std::size_t count) const {
   if (count > Remaining()) {
-    throw EFormatError(what_ + " ends at byte " + std::to_string(bytes_.size()) +
-                       ", inside a field of " + std::to_string(count) + " bytes at byte " +
-                       std::to_string(position_));
+    throw EFormatError(std::string(what_) + " ends at byte " +
+                       std::to_string(origin_ + bytes_.size()) + ", inside a field of " +
+                       std::to_string(count) + " bytes at byte " + std::to_string(Offset()));
   }
 }
 
@@ -43,13 +45,5 @@ std::uint64_t ByteReader::U64() {
 }
 
 void ByteReader::Skip(std::size_t count) { Bytes(count); }
-
-void ByteReader::Seek(std::size_t position) {
-  if (position > bytes_.size()) {
-    throw EFormatError(what_ + " ends at byte " + std::to_string(bytes_.size()) + ", before byte " +
-                       std::to_string(position));
-  }
-  position_ = position;
-}
 
 }  // namespace vba

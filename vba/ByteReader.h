@@ -5,18 +5,20 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <string>
-#include <utility>
+#include <string_view>
 
 namespace vba {
 
 class ByteReader {
  public:
-  // `what` names the bytes in the failure's message ("dir stream", "header").
-  ByteReader(std::span<const unsigned char> bytes, std::string what)
-      : bytes_(bytes), what_(std::move(what)) {}
+  // `what` names the bytes in the failure's message ("dir stream", "header"), and must outlive
+  // the reader; `origin` is where they start in what holds them, for the message's positions.
+  ByteReader(std::span<const unsigned char> bytes, std::string_view what, std::size_t origin = 0)
+      : bytes_(bytes), what_(what), origin_(origin) {}
 
   [[nodiscard]] std::size_t Position() const { return position_; }
+  // The position counted from `origin`'s start.
+  [[nodiscard]] std::size_t Offset() const { return origin_ + position_; }
   [[nodiscard]] std::size_t Remaining() const { return bytes_.size() - position_; }
   [[nodiscard]] bool AtEnd() const { return position_ == bytes_.size(); }
 
@@ -28,14 +30,13 @@ class ByteReader {
   // The next `count` bytes, a view into the span.
   std::span<const unsigned char> Bytes(std::size_t count);
   void Skip(std::size_t count);
-  // Moves to `position`, which may be the end but not past it.
-  void Seek(std::size_t position);
 
  private:
   // Invariant: position_ <= bytes_.size().
   std::span<const unsigned char> bytes_;
   std::size_t position_ = 0;
-  std::string what_;
+  std::string_view what_;
+  std::size_t origin_;
 
   void Require(std::size_t count) const;
 };

@@ -34,6 +34,8 @@ class CompoundFile {
   explicit CompoundFile(std::span<const unsigned char> bytes);
 
   [[nodiscard]] const std::vector<DirectoryEntry>& Entries() const { return entries_; }
+  // The bytes the file was read from.
+  [[nodiscard]] std::size_t Size() const { return bytes_.size(); }
   // The entry whose 128 bytes start at `offset` in the file, if one does.
   [[nodiscard]] std::optional<std::size_t> EntryAt(std::uint64_t offset) const;
   // The storage that holds `entry` in the tree; none for the root and for entries not reached.

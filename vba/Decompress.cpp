@@ -63,7 +63,7 @@ void DecompressTokens(ByteReader& chunk, Output& output) {
         output.Put(chunk.U8());
         continue;
       }
-      const std::size_t at = chunk.Position();
+      const std::size_t at = chunk.Offset();
       const std::uint16_t copyToken = chunk.U16();
       const std::size_t produced = output.InChunk();
       const unsigned offsetBits = OffsetBits(produced);
@@ -71,7 +71,7 @@ void DecompressTokens(ByteReader& chunk, Output& output) {
       const std::size_t length = (copyToken & ((1U << lengthBits) - 1)) + 3;
       const std::size_t offset = (copyToken >> lengthBits) + 1;
       if (offset > produced) {
-        throw EFormatError("copy token at chunk byte " + std::to_string(at) + " reaches " +
+        throw EFormatError("copy token at byte " + std::to_string(at) + " reaches " +
                            std::to_string(offset) + " bytes back; its chunk has " +
                            std::to_string(produced));
       }
@@ -102,7 +102,8 @@ Decompressed Decompress(std::span<const unsigned char> container, std::size_t ca
                            std::to_string(size) + " bytes; the container holds " +
                            std::to_string(reader.Remaining()) + " more");
       }
-      ByteReader chunk(reader.Bytes(size), "chunk at byte " + std::to_string(at));
+      const std::size_t bodyAt = reader.Position();
+      ByteReader chunk(reader.Bytes(size), "chunk", bodyAt);
       output.StartChunk();
       if ((header & 0x8000) == 0) {
         // A raw chunk: its bytes as they are.

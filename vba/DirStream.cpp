@@ -48,7 +48,7 @@ std::uint32_t Number(std::span<const unsigned char> payload, std::size_t width, 
 
 }  // namespace
 
-DirInfo ParseDirStream(std::span<const unsigned char> stream) {
+DirInfo ParseDirStream(std::span<const unsigned char> stream, std::size_t maxModules) {
   DirInfo info;
   ByteReader reader(stream, "dir stream");
   std::optional<DirModule> module;
@@ -78,6 +78,10 @@ DirInfo ParseDirStream(std::span<const unsigned char> stream) {
         if (module) {
           throw EFormatError("dir stream record " + Hex(id) + " at byte " + std::to_string(at) +
                              " begins a module before the one before it ends");
+        }
+        if (info.modules.size() == maxModules) {
+          throw EFormatError("dir stream lists more than " + std::to_string(maxModules) +
+                             " modules; the rest are not read");
         }
         module.emplace();
         module->name.assign(payload.begin(), payload.end());

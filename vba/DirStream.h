@@ -34,7 +34,7 @@ struct DirInfo {
 
 // Reads the records of a dir stream. References of every kind and records this reader does not
 // use are skipped by their sizes. Never raises: a fault ends the reading with a problem, and the
-// modules read before it stay.
-DirInfo ParseDirStream(std::span<const unsigned char> stream);
+// modules read before it stay. Modules past `maxModules` end the reading too.
+DirInfo ParseDirStream(std::span<const unsigned char> stream, std::size_t maxModules);
 
 }  // namespace vba

@@ -2,6 +2,8 @@
 #include "VbaProject.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
 
 #include "CompoundFile.h"
 #include "Decompress.h"
@@ -109,61 +111,112 @@ std::size_t FindVbaStorage(const CompoundFile& file, std::optional<std::uint64_t
   throw EFormatError(where + " is a storage that holds no VBA project");
 }
 
-ModuleKind KindOf(const DirModule& module, const std::string& name, const ProjectLines& lines) {
-  if (module.procedural) {
-    return ModuleKind::Standard;
-  }
-  auto listed = [&name](const std::vector<std::string>& names) {
-    return std::ranges::any_of(
-        names, [&name](const std::string& each) { return SameVbaName(each, name); });
-  };
-  if (listed(lines.documents)) {
-    return ModuleKind::Document;
-  }
-  if (listed(lines.forms)) {
-    return ModuleKind::Form;
-  }
-  return ModuleKind::Class;
-}
-
-std::optional<std::size_t> FindStream(const CompoundFile& file, std::size_t storage,
-                                      const std::string& name) {
-  for (const std::size_t entry : file.Children(storage)) {
-    if (file.Entries()[entry].type == EntryType::Stream &&
-        SameVbaName(Utf8Name(file.Entries()[entry].name), name)) {
-      return entry;
+std::string Folded(std::string_view name) {
+  std::string folded(name);
+  for (char& letter : folded) {
+    if (letter >= 'a' && letter <= 'z') {
+      letter = static_cast<char>(letter - 'a' + 'A');
     }
   }
-  return std::nullopt;
+  return folded;
 }
 
-void ReadSource(const CompoundFile& file, std::size_t vbaStorage, Module& module,
-                std::size_t& budget, ProjectReading& reading) {
-  const std::string what = "module " + module.name;
-  const auto entry = FindStream(file, vbaStorage, module.stream);
-  if (!entry) {
-    throw EFormatError(what + ": the VBA storage holds no stream named " + module.stream);
+// Reads the modules' sources. Each stream is read once however many modules name it, and what
+// all modules together read, decompress and produce is bounded, so that no dir stream, however
+// many modules it lists, makes the work grow past a fixed limit.
+class SourceReader {
+ public:
+  SourceReader(const CompoundFile& file, std::size_t vbaStorage, const ProjectLines& lines,
+               ProjectReading& reading)
+      : file_(file), reading_(reading), streamBytesLeft_(file.Size()) {
+    for (const std::size_t entry : file.Children(vbaStorage)) {
+      if (file.Entries()[entry].type == EntryType::Stream) {
+        streams_.emplace(Folded(Utf8Name(file.Entries()[entry].name)), entry);
+      }
+    }
+    for (const std::string& name : lines.documents) {
+      documents_.insert(Folded(name));
+    }
+    for (const std::string& name : lines.forms) {
+      forms_.insert(Folded(name));
+    }
   }
-  const auto stream = file.ReadStream(*entry);
-  if (module.sourceOffset > stream.size()) {
-    throw EFormatError(what + ": its source offset " + Number(module.sourceOffset) +
-                       " lies past the end of its " + Number(stream.size()) + "-byte stream");
+
+  [[nodiscard]] ModuleKind KindOf(const DirModule& module, const std::string& name) const {
+    if (module.procedural) {
+      return ModuleKind::Standard;
+    }
+    if (documents_.contains(Folded(name))) {
+      return ModuleKind::Document;
+    }
+    if (forms_.contains(Folded(name))) {
+      return ModuleKind::Form;
+    }
+    return ModuleKind::Class;
   }
-  const std::size_t cap = std::min(MaxModuleSourceBytes, budget);
-  const auto source = Decompress(std::span(stream).subspan(module.sourceOffset), cap);
-  budget -= source.bytes.size();
-  module.source = reading.Text(source.bytes);
-  module.codeLines = CodeLines(module.source);
-  module.autoRun = AutoRunProcedures(module.source, module.kind);
-  if (source.problem) {
+
+  // Fills in the module's source and what it tells; raises EFormatError.
+  void Read(Module& module) {
+    const auto& stream = Stream(module.stream);
+    if (module.sourceOffset > stream.size()) {
+      throw EFormatError("its source offset " + Number(module.sourceOffset) +
+                         " lies past the end of its " + Number(stream.size()) + "-byte stream");
+    }
+    auto container = std::span(stream).subspan(module.sourceOffset);
+    const bool inputCut = container.size() > compressedLeft_;
+    container = container.first(std::min(container.size(), compressedLeft_));
+    compressedLeft_ -= container.size();
+    const std::size_t cap = std::min(MaxModuleSourceBytes, sourceLeft_);
+    const auto source = Decompress(container, cap);
+    sourceLeft_ -= source.bytes.size();
+    module.source = reading_.Text(source.bytes);
+    module.codeLines = CodeLines(module.source);
+    module.autoRun = AutoRunProcedures(module.source, module.kind);
+    if (!source.problem) {
+      return;
+    }
+    if (inputCut) {
+      throw EFormatError("the project's compressed sources exceed the limit of " +
+                         Number(MaxProjectSourceBytes * 2) + " bytes");
+    }
     if (source.bytes.size() == cap && cap < MaxModuleSourceBytes) {
-      reading.Note(what + ": the project's sources exceed the limit of " +
-                   Number(MaxProjectSourceBytes) + " bytes");
-    } else {
-      reading.Note(what + ": " + *source.problem);
+      throw EFormatError("the project's sources exceed the limit of " +
+                         Number(MaxProjectSourceBytes) + " bytes");
     }
+    throw EFormatError(*source.problem);
   }
-}
+
+ private:
+  const CompoundFile& file_;
+  ProjectReading& reading_;
+  std::map<std::string, std::size_t> streams_;  // by name in upper case
+  std::set<std::string> documents_;
+  std::set<std::string> forms_;
+  std::map<std::size_t, std::vector<unsigned char>> read_;
+  // In a sound file streams do not share sectors, so together they hold no more than the file.
+  std::uint64_t streamBytesLeft_;
+  // Compressed sources take a little more room than their text at worst.
+  std::size_t compressedLeft_ = MaxProjectSourceBytes * 2;
+  std::size_t sourceLeft_ = MaxProjectSourceBytes;
+
+  const std::vector<unsigned char>& Stream(const std::string& name) {
+    const auto named = streams_.find(Folded(name));
+    if (named == streams_.end()) {
+      throw EFormatError("the VBA storage holds no stream named " + name);
+    }
+    const std::size_t entry = named->second;
+    if (const auto cached = read_.find(entry); cached != read_.end()) {
+      return cached->second;
+    }
+    const std::uint64_t size = file_.Entries()[entry].size;
+    if (size > streamBytesLeft_) {
+      throw EFormatError("the modules' streams together hold more than the file's " +
+                         Number(file_.Size()) + " bytes");
+    }
+    streamBytesLeft_ -= size;
+    return read_.emplace(entry, file_.ReadStream(entry)).first->second;
+  }
+};
 
 void ReadInto(Project& project, std::span<const unsigned char> bytes,
               std::optional<std::uint64_t> markerEntry) {
@@ -181,7 +234,7 @@ void ReadInto(Project& project, std::span<const unsigned char> bytes,
   if (dir.problem) {
     reading.Note("dir stream: " + *dir.problem);
   }
-  const DirInfo info = ParseDirStream(dir.bytes);
+  const DirInfo info = ParseDirStream(dir.bytes, MaxModules);
   if (info.problem) {
     reading.Note(*info.problem);
   }
@@ -204,18 +257,18 @@ void ReadInto(Project& project, std::span<const unsigned char> bytes,
         "as classes");
   }
 
-  std::size_t budget = MaxProjectSourceBytes;
+  SourceReader sources(file, vbaStorage, lines, reading);
   for (std::size_t at = 0; at < info.modules.size(); ++at) {
     const DirModule& record = info.modules[at];
     const std::string what = "the name of module " + Number(at + 1);
     Module module;
     const std::string codePageName = reading.Name(record.name, false, what);
     module.name = record.unicodeName ? reading.Name(*record.unicodeName, true, what) : codePageName;
-    module.stream =
-        record.unicodeStreamName
-            ? reading.Name(*record.unicodeStreamName, true, "the stream name of " + module.name)
-            : reading.Name(record.streamName, false, "the stream name of " + module.name);
-    module.kind = KindOf(record, codePageName, lines);
+    const std::string streamWhat = "the stream name of module " + Number(at + 1);
+    module.stream = record.unicodeStreamName
+                        ? reading.Name(*record.unicodeStreamName, true, streamWhat)
+                        : reading.Name(record.streamName, false, streamWhat);
+    module.kind = sources.KindOf(record, codePageName);
     module.readOnly = record.readOnly;
     module.isPrivate = record.isPrivate;
     if (!record.sourceOffset) {
@@ -223,9 +276,9 @@ void ReadInto(Project& project, std::span<const unsigned char> bytes,
     } else {
       module.sourceOffset = *record.sourceOffset;
       try {
-        ReadSource(file, vbaStorage, module, budget, reading);
+        sources.Read(module);
       } catch (const EFormatError& error) {
-        reading.Note(error.what());
+        reading.Note("module " + module.name + ": " + error.what());
       }
     }
     project.modules.push_back(std::move(module));

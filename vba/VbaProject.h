@@ -21,6 +21,12 @@ namespace vba {
 inline constexpr std::size_t MaxDirStreamBytes = std::size_t{1} << 20;       // 1 MiB
 inline constexpr std::size_t MaxModuleSourceBytes = std::size_t{4} << 20;    // 4 MiB a module
 inline constexpr std::size_t MaxProjectSourceBytes = std::size_t{16} << 20;  // 16 MiB in all
+// The work of one project is bounded too, however many modules its dir stream lists: the
+// compressed sources decompressed add up to twice MaxProjectSourceBytes at most (compressed text
+// is at worst a little larger than the text), each stream is read once, and the streams read add
+// up to no more than the file (streams of a sound file share no sectors). Real projects hold tens
+// of modules; a dir stream that lists more than MaxModules is not read past them.
+inline constexpr std::size_t MaxModules = 4096;
 
 enum class ModuleKind { Standard, Class, Document, Form };
 

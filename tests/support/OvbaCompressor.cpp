@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace {
 
@@ -18,6 +19,17 @@ unsigned OffsetBits(std::size_t produced) {
 }
 
 std::vector<unsigned char> CompressChunk(std::span<const unsigned char> chunk) {
+  // Earlier positions of each 3-byte prefix; the most recent few are tried as matches.
+  constexpr std::size_t Tries = 32;
+  std::unordered_map<std::uint32_t, std::vector<std::size_t>> earlier;
+  auto key = [&chunk](std::size_t at) {
+    return (std::uint32_t{chunk[at]} << 16) | (std::uint32_t{chunk[at + 1]} << 8) | chunk[at + 2];
+  };
+  auto remember = [&](std::size_t from, std::size_t to) {
+    for (std::size_t at = from; at < to && at + 2 < chunk.size(); ++at) {
+      earlier[key(at)].push_back(at);
+    }
+  };
   std::vector<unsigned char> body;
   std::size_t position = 0;
   while (position < chunk.size()) {
@@ -28,28 +40,36 @@ std::vector<unsigned char> CompressChunk(std::span<const unsigned char> chunk) {
       std::size_t bestOffset = 0;
       const unsigned offsetBits = OffsetBits(position);
       const std::size_t maxLength = (std::size_t{0xFFFF} >> offsetBits) + 3;
-      for (std::size_t from = position; from-- > 0;) {
-        std::size_t length = 0;
-        while (position + length < chunk.size() && length < maxLength &&
-               chunk[from + length] == chunk[position + length]) {
-          ++length;
-        }
-        if (length > bestLength) {
-          bestLength = length;
-          bestOffset = position - from;
+      if (position + 2 < chunk.size()) {
+        const auto found = earlier.find(key(position));
+        if (found != earlier.end()) {
+          const auto& starts = found->second;
+          for (std::size_t tried = 0; tried < Tries && tried < starts.size(); ++tried) {
+            const std::size_t from = starts[starts.size() - 1 - tried];
+            std::size_t length = 0;
+            while (position + length < chunk.size() && length < maxLength &&
+                   chunk[from + length] == chunk[position + length]) {
+              ++length;
+            }
+            if (length > bestLength) {
+              bestLength = length;
+              bestOffset = position - from;
+            }
+          }
         }
       }
+      const std::size_t step = bestLength >= 3 ? bestLength : 1;
       if (bestLength >= 3) {
         const auto copyToken =
             static_cast<std::uint16_t>(((bestOffset - 1) << (16 - offsetBits)) | (bestLength - 3));
         body.push_back(static_cast<unsigned char>(copyToken & 0xFF));
         body.push_back(static_cast<unsigned char>(copyToken >> 8));
         body[flagAt] |= static_cast<unsigned char>(1U << token);
-        position += bestLength;
       } else {
         body.push_back(chunk[position]);
-        ++position;
       }
+      remember(position, position + step);
+      position += step;
     }
   }
   return body;

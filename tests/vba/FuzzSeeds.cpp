@@ -1,0 +1,70 @@
+// Writes the seed corpus of the project reader's fuzz target into the folder given: projects of
+// the test writer in both versions, and the worked examples of the format's compression.
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "tests/support/OvbaCompressor.h"
+#include "tests/support/VbaProjectWriter.h"
+
+namespace {
+
+void Save(const std::string& folder, const std::string& name,
+          const std::vector<unsigned char>& bytes) {
+  std::ofstream out(folder + "/" + name, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+}
+
+TestProject Drawing() {
+  TestProject project;
+  project.name = "Seed";
+  project.modules = {
+      {.name = "ThisDrawing",
+       .kind = TestModuleKind::Document,
+       .source = "Attribute VB_Name = \"ThisDrawing\"\r\n"
+                 "Private Sub AcadDocument_BeginSave(ByVal FileName As String)\r\nEnd Sub\r\n",
+       .cacheBytes = 20},
+      {.name = "Module1",
+       .source = "Attribute VB_Name = \"Module1\"\r\nSub AutoOpen()\r\n' x _\r\nEnd Sub\r\n"},
+      {.name = "Class1", .kind = TestModuleKind::Class, .source = "Option Explicit\r\n"},
+      {.name = "UserForm1", .kind = TestModuleKind::Form, .source = ""},
+  };
+  return project;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::cerr << "usage: vba_fuzz_seeds FOLDER\n";
+    return 2;
+  }
+  const std::string folder = argv[1];
+  Save(folder, "drawing-v3", WriteVbaProject(Drawing(), 3).bytes);
+  Save(folder, "drawing-v4", WriteVbaProject(Drawing(), 4).bytes);
+  TestProject czech = Drawing();
+  czech.codePage = 1250;
+  czech.modules[1].name =
+      "V\xFDpo\xE8"
+      "et";
+  czech.modules[1].unicodeName = u"V\u00FDpo\u010Det";
+  czech.storage = u"Macros";
+  Save(folder, "czech-in-storage", WriteVbaProject(czech, 3).bytes);
+  TestProject big = Drawing();
+  big.modules[0].cacheBytes = 5000;  // a module stream in sectors of its own
+  Save(folder, "regular-stream", WriteVbaProject(big, 3).bytes);
+  Save(folder, "example-no-compression",
+       CompressContainer(std::vector<unsigned char>{'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h',
+                                                    'i', 'j', 'k', 'l', 'm', 'n', 'o', 'p',
+                                                    'q', 'r', 's', 't', 'u', 'v', '.'}));
+  Save(folder, "example-normal",
+       {0x01, 0x2F, 0xB0, 0x00, 0x23, 0x61, 0x61, 0x61, 0x62, 0x63, 0x64, 0x65, 0x82,
+        0x66, 0x00, 0x70, 0x61, 0x67, 0x68, 0x69, 0x6A, 0x01, 0x38, 0x08, 0x61, 0x6B,
+        0x6C, 0x00, 0x20, 0x6D, 0x6E, 0x6F, 0x70, 0x06, 0x71, 0x02, 0x70, 0x04, 0x00,
+        0x72, 0x73, 0x74, 0x75, 0x76, 0x10, 0x77, 0x78, 0x79, 0x7A, 0x00, 0x2C});
+  Save(folder, "example-maximum", {0x01, 0x03, 0xB0, 0x02, 0x61, 0x45, 0x00});
+  Save(folder, "dir-records", DirRecords(Drawing()));
+  return 0;
+}
