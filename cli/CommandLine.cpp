@@ -25,7 +25,8 @@ constexpr const char* VerdictHelp = R"(What the verdict means:
   "macros" means that the file holds the marker of an embedded VBA project: the name
   VBA_PROJECT in two-byte little-endian characters (21 bytes). It tells that a project is
   embedded, not that the project holds code. "clean" means that the marker occurs nowhere in
-  the file's bytes. Every byte is read; nothing else in the file is interpreted.
+  the file's bytes. Every byte is read; beyond the first bytes of a drawing's header nothing
+  in the file is interpreted.
   Not visible to this scan: a project inside a zip container (.docm, .xlsm, .pptm and the
   like), a drawing saved as ASCII DXF. A drawing of the 2004 format or later whose header
   says its data is encrypted, and in which the marker is not found, is an error ("File is

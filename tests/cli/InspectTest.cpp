@@ -39,6 +39,15 @@ TEST_F(InspectTest, AnEncryptedDrawingWithoutTheMarkerIsAnErrorAndWithItMacros) 
   EXPECT_EQ(records[0]["error_code"], 6002);
   EXPECT_EQ(records[0]["error_message"], "File is encrypted");
 
+  // --inspect tells what the header says of a drawing with macros.
+  const ProcessResult inspected = Run({"--inspect", "encrypted-macros.dwg"});
+  EXPECT_EQ(inspected.exitStatus, 1) << inspected.Describe();
+  EXPECT_TRUE(inspected.output.starts_with(
+      "encrypted-macros.dwg: macros\n"
+      "\tdrawing: AC1027, the 2013 format; its header announces no project section; its data "
+      "is encrypted\n"))
+      << inspected.Describe();
+
   // Standard input is judged the same way.
   ProcessRequest request;
   request.standardInput = DrawingHeader("AC1018", 0x0001) + CleanBytes(100);
