@@ -77,8 +77,14 @@ TEST_F(InspectProjectTest, FindsTheProjectInADvbADrawingAnOfficeDocumentAndStand
   // A drawing of the 2000 format: the project inside an object, here on an odd offset.
   const std::string header2000 = "AC1015" + std::string(0x7A, '\0');
   Write("zdi.dwg", header2000 + CleanBytes(0x1235 - header2000.size()) + dvb + CleanBytes(900));
-  // A document of the 97-2003 kind: the project in its storage "Macros", beside the document.
+  // A document of the 97-2003 kind: the project in its storage "Macros", beside the document
+  // and an embedded object, a compound file of its own. The writer puts that object first, so
+  // its signature is the one nearest before the marker, on the same grid of 128 bytes: it is
+  // tried first and refused, as its directory does not hold the entry.
+  CompoundFileWriter embedded;
+  embedded.AddStream(u"Contents", std::vector<unsigned char>(5000, 0x41));
   CompoundFileWriter document;
+  document.AddStream(u"Embedded", embedded.Write().bytes);
   document.AddStream(u"WordDocument", std::vector<unsigned char>(6000, 0x20));
   TestProject inDocument = CzechProject();
   inDocument.storage = u"Macros";
