@@ -312,8 +312,8 @@ std::optional<std::size_t> CompoundFile::Parent(std::size_t entry) const {
 }
 
 const std::vector<std::size_t>& CompoundFile::Children(std::size_t storage) const {
-  static const std::vector<std::size_t> None;
-  return storage < children_.size() ? children_[storage] : None;
+  static const std::vector<std::size_t> none;
+  return storage < children_.size() ? children_[storage] : none;
 }
 
 std::optional<std::size_t> CompoundFile::Child(std::size_t storage,

@@ -29,7 +29,7 @@ enum RecordId : std::uint16_t {
 };
 
 std::string Hex(std::uint16_t id) {
-  static const char* const Digits = "0123456789ABCDEF";
+  constexpr std::string_view Digits = "0123456789ABCDEF";
   std::string text = "0x";
   for (int shift = 12; shift >= 0; shift -= 4) {
     text += Digits[(id >> shift) & 0xF];

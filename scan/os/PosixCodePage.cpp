@@ -1,9 +1,9 @@
 // Code page conversion on POSIX: glibc's iconv, with the Windows code page number as its name.
-#include <errno.h>
 #include <iconv.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <string>
 
 #include "CodePage.h"

@@ -1,6 +1,7 @@
 // Code page conversion on Windows: MultiByteToWideChar, then the UTF-16 to UTF-8 of Win32Path.
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,20 +37,37 @@ std::wstring WideFromUtf16Le(std::span<const unsigned char> bytes, bool& replace
   return wide;
 }
 
-std::wstring WideFromCodePage(std::span<const unsigned char> bytes, unsigned codePage,
-                              bool& replaced) {
+// The bytes as UTF-16, or none when they are not valid text in the code page.
+std::optional<std::wstring> StrictWide(std::span<const unsigned char> bytes, unsigned codePage) {
   const auto* input = reinterpret_cast<const char*>(bytes.data());
   const int length = static_cast<int>(bytes.size());
-  // Strict first, to learn whether anything was replaced; lenient where it was.
-  DWORD flags = MB_ERR_INVALID_CHARS;
-  int needed = ::MultiByteToWideChar(codePage, flags, input, length, nullptr, 0);
+  const int needed =
+      ::MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, input, length, nullptr, 0);
   if (needed == 0) {
-    flags = 0;
-    replaced = true;
-    needed = ::MultiByteToWideChar(codePage, flags, input, length, nullptr, 0);
+    return std::nullopt;
   }
   std::wstring wide(static_cast<std::size_t>(needed), L'\0');
-  ::MultiByteToWideChar(codePage, flags, input, length, wide.data(), needed);
+  ::MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, input, length, wide.data(), needed);
+  return wide;
+}
+
+// Windows puts the code page's own default character (U+30FB in 932) where bytes are not text;
+// here they become U+FFFD, as on POSIX: each character, of one byte or of a lead byte and the
+// next, is converted alone once the whole would not convert.
+std::wstring WideFromCodePage(std::span<const unsigned char> bytes, unsigned codePage,
+                              bool& replaced) {
+  if (auto whole = StrictWide(bytes, codePage)) {
+    return *whole;
+  }
+  replaced = true;
+  std::wstring wide;
+  for (std::size_t at = 0; at < bytes.size();) {
+    const std::size_t length =
+        ::IsDBCSLeadByteEx(codePage, bytes[at]) != 0 && at + 1 < bytes.size() ? 2 : 1;
+    const auto character = StrictWide(bytes.subspan(at, length), codePage);
+    wide += character ? *character : std::wstring(1, wchar_t{0xFFFD});
+    at += length;
+  }
   return wide;
 }
 
