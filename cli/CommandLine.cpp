@@ -25,9 +25,27 @@ constexpr const char* VerdictHelp = R"(What the verdict means:
   "macros" means that the file holds the marker of an embedded VBA project: the name
   VBA_PROJECT in two-byte little-endian characters (21 bytes). It tells that a project is
   embedded, not that the project holds code. "clean" means that the marker occurs nowhere in
-  the file's bytes. Every byte is read; nothing else in the file is interpreted.
+  the file's bytes. Every byte is read; beyond the first bytes of a drawing's header nothing
+  in the file is interpreted.
   Not visible to this scan: a project inside a zip container (.docm, .xlsm, .pptm and the
-  like), a project inside an encrypted drawing, a drawing saved as ASCII DXF.)";
+  like), a drawing saved as ASCII DXF. A drawing of the 2004 format or later whose header
+  says its data is encrypted, and in which the marker is not found, is an error ("File is
+  encrypted", code 6002), never "clean": the marker cannot be seen there.)";
+
+constexpr const char* InspectHelp = R"(What --inspect shows:
+  Under the line of each file with macros, lines that begin with a tab (which no printed
+  path holds): the drawing's format ("drawing: AC1018, the 2004 format; its header
+  announces a project section"), the project ("project: NAME, code page N, at offset N",
+  where its compound file begins), one "module: NAME (KIND), N lines of code" a module
+  (KIND standard, class, document or form; lines after the Attribute lines at its head),
+  "auto-run: PROCEDURE in MODULE" for each procedure that runs without being called,
+  "empty project" when no module holds a line of code, and "problem: ..." when the
+  project could not be found or read whole. With --source each module's lines follow it,
+  indented by two tabs, escaped as names are. The project is found from the marker: the
+  compound file whose directory holds the marker's entry, within 64 MiB before it, and at
+  most 64 MiB of it are read; from standard input or a pipe the last 16 MiB read are kept
+  for it while the scan runs. --inspect changes no verdict and no exit status; it goes with
+  the line output and --json, not with -l, --files-without-macros or -q.)";
 
 constexpr const char* JsonHelp = R"(JSON Lines (--json):
   One object per file: {"type":"file", "path", "verdict" ("macros", "clean", "error" or
@@ -37,7 +55,13 @@ constexpr const char* JsonHelp = R"(JSON Lines (--json):
   the elapsed seconds and the exit status. A path that is not valid UTF-8 is kept
   lossless: "path" shows it with U+FFFD for each ill-formed sequence (a cut multi-byte
   character is one, as Unicode recommends and common decoders do), and "path_base64" holds
-  its exact bytes in standard base64 (the field is absent for valid UTF-8 paths).)";
+  its exact bytes in standard base64 (the field is absent for valid UTF-8 paths).
+  With --inspect each file record also has "drawing": {"version", "format" (the release,
+  such as "2004"), "encrypted", "project_section" (whether the header announces one),
+  "project_section_address"} or null for a file that is no drawing, and "project" (null
+  but for files with macros): {"offset" (where its compound file begins), "name",
+  "code_page", "modules": [{"name", "stream", "kind", "code_lines", "auto_run": [...],
+  "source" (with --source)}], "empty", "problem" (null when all was read)}.)";
 
 constexpr const char* ExitStatusHelp = R"(Exit status:
   0   every file was scanned and none holds the marker
@@ -49,8 +73,9 @@ constexpr const char* ExitStatusHelp = R"(Exit status:
 
 // The text after the options: what is the same on every system, and the system's own parts.
 std::string Footer() {
-  return std::string{VerdictHelp} + "\n\n" + os::FoldersHelp + "\n\n" + os::NamesHelp + "\n\n" +
-         JsonHelp + "\n\n" + ExitStatusHelp + "\n\n" + os::ClosedOutputHelp;
+  return std::string{VerdictHelp} + "\n\n" + InspectHelp + "\n\n" + os::FoldersHelp + "\n\n" +
+         os::NamesHelp + "\n\n" + JsonHelp + "\n\n" + ExitStatusHelp + "\n\n" +
+         os::ClosedOutputHelp;
 }
 
 // Shows each option with its value's name only; the rules between options are told in words.
@@ -178,6 +203,8 @@ std::optional<ScanOptions> ParseCommandLine(int argc, char** argv) {
   bool json = false;
   bool quiet = false;
   bool noSummary = false;
+  bool inspect = false;
+  bool source = false;
 
   CLI::App app{Description, "vbascan"};
   app.footer(Footer());
@@ -229,6 +256,14 @@ std::optional<ScanOptions> ParseCommandLine(int argc, char** argv) {
                    "still running included (the exit status tells)");
   app.add_flag("--no-summary", noSummary,
                "Leave out the summary line that follows a run of more than one file");
+  CLI::Option* inspectOption =
+      app.add_flag("--inspect", inspect,
+                   "After each file with macros, show its VBA project: name, code page, modules "
+                   "with their kind and lines of code, the procedures that run by themselves, "
+                   "and the drawing's format (see below); changes no verdict");
+  app.add_flag("--source", source, "With --inspect: also show each module's source code")
+      ->needs(inspectOption);
+  inspectOption->excludes(withOption)->excludes(withoutOption)->excludes(quietOption);
   withOption->excludes(withoutOption)->excludes(jsonOption)->excludes(quietOption);
   withoutOption->excludes(jsonOption)->excludes(quietOption);
   jsonOption->excludes(quietOption)->excludes(nulOption);
@@ -265,6 +300,9 @@ std::optional<ScanOptions> ParseCommandLine(int argc, char** argv) {
   options.jobs = jobsOption->empty() ? DefaultJobs() : ParsedJobs(jobs);
   options.extensions = NormalisedExtensions(extensions);
   options.summary = !noSummary;
+  if (inspect) {
+    options.inspection = source ? Inspection::ProjectAndSource : Inspection::Project;
+  }
   if (filesWithMacros) {
     options.mode = OutputMode::FilesWithMacros;
   } else if (filesWithoutMacros) {

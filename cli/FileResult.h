@@ -5,6 +5,9 @@
 #include <optional>
 #include <string>
 
+#include "cli/ProjectFinder.h"
+#include "scan/DrawingHeader.h"
+
 enum class Verdict { Macros, Clean, Error, Skipped };
 
 struct FileResult {
@@ -15,6 +18,9 @@ struct FileResult {
   std::optional<std::uint64_t> markerOffset;  // first byte of the marker, when found
   int errorCode = 0;                          // set for Verdict::Error
   std::string message;  // the error's message for Verdict::Error, the reason for Verdict::Skipped
+  // With --inspect: the header of a drawing, and for a file with macros its project.
+  std::optional<DrawingHeader> drawing;
+  std::optional<FoundProject> project;
 };
 
 // The word a verdict is printed as: "macros", "clean", "error" or "skipped".

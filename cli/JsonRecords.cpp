@@ -6,6 +6,8 @@
 #include <optional>
 #include <string_view>
 
+#include "cli/ProjectText.h"
+
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -73,9 +75,49 @@ Json OrNull(const std::optional<Value>& value) {
   return value ? Json(*value) : Json(nullptr);
 }
 
+Json DrawingRecord(const DrawingHeader& drawing) {
+  Json record;
+  record["version"] = drawing.version;
+  const std::string_view name = FormatName(drawing.version);
+  record["format"] = name.empty() ? Json(nullptr) : Json(name);
+  record["encrypted"] = drawing.securityFlags ? Json(drawing.DataEncrypted()) : Json(nullptr);
+  record["project_section"] =
+      drawing.projectSectionAddress ? Json(*drawing.projectSectionAddress != 0) : Json(nullptr);
+  record["project_section_address"] =
+      drawing.projectSectionAddress && *drawing.projectSectionAddress != 0
+          ? Json(*drawing.projectSectionAddress)
+          : Json(nullptr);
+  return record;
+}
+
+Json ProjectRecord(const FoundProject& found, bool withSource) {
+  const vba::Project& project = found.project;
+  Json record;
+  record["offset"] = OrNull(found.offset);
+  record["name"] = found.offset ? Json(project.name) : Json(nullptr);
+  record["code_page"] =
+      found.offset && project.codePage != 0 ? Json(project.codePage) : Json(nullptr);
+  record["modules"] = Json::array();
+  for (const vba::Module& module : project.modules) {
+    Json entry;
+    entry["name"] = module.name;
+    entry["stream"] = module.stream;
+    entry["kind"] = ModuleKindName(module.kind);
+    entry["code_lines"] = module.codeLines;
+    entry["auto_run"] = module.autoRun;
+    if (withSource) {
+      entry["source"] = module.source;
+    }
+    record["modules"].push_back(std::move(entry));
+  }
+  record["empty"] = found.offset && IsEmptyProject(project);
+  record["problem"] = OrNull(project.problem);
+  return record;
+}
+
 }  // namespace
 
-std::string FileRecord(const FileResult& result) {
+std::string FileRecord(const FileResult& result, Inspection inspection) {
   Json record;
   record["type"] = "file";
   record["path"] = result.path;
@@ -90,6 +132,12 @@ std::string FileRecord(const FileResult& result) {
   record["error_code"] = failed ? Json(result.errorCode) : Json(nullptr);
   record["error_message"] = failed ? Json(result.message) : Json(nullptr);
   record["reason"] = result.verdict == Verdict::Skipped ? Json(result.message) : Json(nullptr);
+  if (inspection != Inspection::None) {
+    record["drawing"] = result.drawing ? DrawingRecord(*result.drawing) : Json(nullptr);
+    record["project"] =
+        result.project ? ProjectRecord(*result.project, inspection == Inspection::ProjectAndSource)
+                       : Json(nullptr);
+  }
   // Invalid UTF-8 in a path or a message turns into U+FFFD; path_base64 keeps the exact bytes.
   return record.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
 }

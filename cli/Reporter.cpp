@@ -2,6 +2,7 @@
 
 #include "cli/EscapedText.h"
 #include "cli/JsonRecords.h"
+#include "cli/ProjectText.h"
 #include "cli/RunText.h"
 #include "cli/os/StandardStreams.h"
 #include "scan/EInOutError.h"
@@ -16,6 +17,7 @@ constexpr auto ProgressInterval = std::chrono::milliseconds(200);
 Reporter::Reporter(const ScanOptions& options, OutputStream& output, OutputStream& errors,
                    const ReadMeter& meter)
     : mode_(options.mode),
+      inspection_(options.inspection),
       nulAfterPath_(options.nulAfterPath),
       summary_(options.summary),
       output_(output),
@@ -37,7 +39,7 @@ void Reporter::PrintResult(const FileResult& result) {
       if (progressShown_ && output_.IsTerminal()) {
         EraseProgress();
       }
-      output_.PutLine(FileRecord(result));
+      output_.PutLine(FileRecord(result, inspection_));
       return;
     case OutputMode::Lines:
     case OutputMode::FilesWithMacros:
@@ -56,6 +58,9 @@ void Reporter::PrintPath(const FileResult& result) {
   std::string line;
   if (mode_ == OutputMode::Lines) {
     line = EscapedForLine(result.path) + (macros ? ": macros\n" : ": clean\n");
+    if (macros && inspection_ != Inspection::None) {
+      line += InspectionLines(result, inspection_ == Inspection::ProjectAndSource);
+    }
   } else if (macros == (mode_ == OutputMode::FilesWithMacros)) {
     // After a NUL any name is unambiguous, so -0 prints it exactly.
     line = nulAfterPath_ ? result.path + '\0' : EscapedForLine(result.path) + '\n';

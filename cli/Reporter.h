@@ -36,6 +36,7 @@ class Reporter : public ResultSink {
   [[nodiscard]] double Elapsed() const;
 
   OutputMode mode_;
+  Inspection inspection_;
   bool nulAfterPath_;
   bool summary_;
   OutputStream& output_;

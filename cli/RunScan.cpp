@@ -21,7 +21,10 @@ class JobSource {
       : selection_(options.extensions, options.globs),
         walker_(selection_, options.followLinks),
         pipeline_(pipeline),
-        consume_([&pipeline](ScanJob&& job) { return pipeline.Submit(std::move(job)); }) {}
+        consume_([&pipeline, inspection = options.inspection](ScanJob&& job) {
+          job.inspection = inspection;
+          return pipeline.Submit(std::move(job));
+        }) {}
 
   // Each named path goes to the workers at once: the next one may be slow to come.
   bool SubmitNamedPath(std::string path) {

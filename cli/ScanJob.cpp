@@ -1,18 +1,64 @@
+// Carries out one job: opens what it names, scans it, and with --inspect reads its project.
 #include "cli/ScanJob.h"
 
 #include <optional>
 #include <utility>
 
 #include "cli/MeteredSource.h"
+#include "cli/ProjectBytes.h"
 #include "cli/SettledJobs.h"
 #include "scan/ScanDrawing.h"
 
 namespace {
 
-// Scans `source` with its reads counted by `meter`.
-ScanReport ScanMetered(os::ByteSource& source, MarkerScanner& scanner, ReadMeter& meter) {
+// Reads the project of a file with macros from `bytes`; a failed read is the project's problem.
+FoundProject InspectProject(ProjectBytes& bytes, const ScanReport& report) {
+  std::optional<std::string> version;
+  if (report.drawing) {
+    version = report.drawing->version;
+  }
+  try {
+    return FindProject(bytes, *report.markerOffset, version);
+  } catch (const ScanStopped&) {
+    throw;
+  } catch (const EInOutError& error) {
+    FoundProject failed;
+    failed.project.problem = std::string{"the project could not be read: "} + error.what();
+    return failed;
+  }
+}
+
+// Scans `source` with its reads counted by `meter`, and inspects it as the job asks.
+ScanReport ScanMetered(os::ByteSource& source, const ScanJob& job, FileResult& result,
+                       MarkerScanner& scanner, ReadMeter& meter) {
   MeteredSource metered(source, meter);
-  return scanner.ScanSource(metered);
+  if (job.inspection == Inspection::None) {
+    return scanner.ScanSource(metered);
+  }
+  ScanReport report;
+  std::optional<FoundProject> project;
+  if (metered.CurrentSize()) {
+    report = scanner.ScanSource(metered);
+    if (report.markerOffset) {
+      FileBytes bytes(metered);
+      project = InspectProject(bytes, report);
+    }
+  } else {
+    StreamBytes bytes(metered);
+    report = scanner.ScanSource(bytes);
+    if (report.markerOffset) {
+      project = InspectProject(bytes, report);
+    }
+  }
+  if (project && job.inspection != Inspection::ProjectAndSource) {
+    // Results wait in order for their turn to be printed: only what will be shown is kept.
+    for (vba::Module& module : project->project.modules) {
+      std::string{}.swap(module.source);
+    }
+  }
+  result.drawing = report.drawing;
+  result.project = std::move(project);
+  return report;
 }
 
 // Scans what the job names; none when a file met in a walk is no longer a regular file where the
@@ -21,7 +67,7 @@ std::optional<ScanReport> Scan(ScanJob& job, FileResult& result, MarkerScanner& 
                                ReadMeter& meter) {
   switch (job.kind) {
     case JobKind::ScanStandardInput:
-      return ScanMetered(*os::StandardInput(), scanner, meter);
+      return ScanMetered(*os::StandardInput(), job, result, scanner, meter);
     case JobKind::ScanEntry: {
       const os::Opened<os::ByteSource> opened = job.folder->OpenFile(job.name, job.links);
       job.folder.reset();  // the folder may close now
@@ -30,10 +76,10 @@ std::optional<ScanReport> Scan(ScanJob& job, FileResult& result, MarkerScanner& 
         result.message = SkipReason(opened.found, job.links);
         return std::nullopt;
       }
-      return ScanMetered(*opened.handle, scanner, meter);
+      return ScanMetered(*opened.handle, job, result, scanner, meter);
     }
     default:
-      return ScanMetered(*os::OpenReadOnly(result.path), scanner, meter);
+      return ScanMetered(*os::OpenReadOnly(result.path), job, result, scanner, meter);
   }
 }
 

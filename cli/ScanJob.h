@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cli/FileResult.h"
+#include "cli/ScanOptions.h"
 #include "scan/os/Folder.h"
 
 class MarkerScanner;
@@ -26,8 +27,12 @@ struct ScanJob {
   std::shared_ptr<const os::Folder> folder;
   std::string name;
   os::Links links = os::Links::NotFollowed;
+  Inspection inspection = Inspection::None;
 };
 
 // Carries out a job with the given scanner, its reads counted by `meter`; a failure of the scan
-// becomes an error result. Returns none for a scan that the meter stopped.
+// becomes an error result. Returns none for a scan that the meter stopped. With an inspection,
+// a file with macros is read again for its project while it is still open; a stream keeps what
+// it needs of itself as it is scanned. A failure there is the project's problem, never the
+// file's verdict.
 std::optional<FileResult> RunJob(ScanJob job, MarkerScanner& scanner, ReadMeter& meter);

@@ -13,6 +13,13 @@ enum class OutputMode {
   Quiet,               // nothing; stop at the first file with macros
 };
 
+// What --inspect and --source ask of each file with macros.
+enum class Inspection {
+  None,
+  Project,           // --inspect: the drawing's format and the project's modules
+  ProjectAndSource,  // --inspect --source: the modules' source too
+};
+
 struct ScanOptions {
   std::vector<std::string> paths;        // in command-line order; "-" is standard input
   std::optional<std::string> filesFrom;  // a list of paths to scan; "-" is standard input
@@ -24,4 +31,5 @@ struct ScanOptions {
   OutputMode mode = OutputMode::Lines;
   bool nulAfterPath = false;  // -0, with the two list modes
   bool summary = true;
+  Inspection inspection = Inspection::None;
 };

@@ -19,6 +19,8 @@ std::string MessageFor(int errorCode) {
       return "Disk full";
     case InvalidNumericInput:
       return "Invalid numeric input";
+    case FileEncrypted:
+      return "File is encrypted";
     default:
       return "I/O error " + std::to_string(errorCode);
   }

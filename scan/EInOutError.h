@@ -14,6 +14,9 @@ enum InOutErrorCode : int {
   ReadBeyondEndOfFile = 100,
   DiskFull = 101,
   InvalidNumericInput = 106,
+  // A drawing whose data is encrypted, where the marker cannot be seen (Windows' own number for an
+  // encrypted file).
+  FileEncrypted = 6002,
 };
 
 class EInOutError : public std::runtime_error {

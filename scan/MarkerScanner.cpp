@@ -1,8 +1,11 @@
 // The scan: front to back in blocks, or in stripes on several threads for large files.
 #include <algorithm>
+#include <array>
 #include <thread>
 
 #include "BlockReader.h"
+#include "DrawingHeader.h"
+#include "EInOutError.h"
 #include "Marker.h"
 #include "MarkerSearch.h"
 #include "ScanDrawing.h"
@@ -13,8 +16,37 @@ namespace {
 constexpr std::size_t Overlap = VbaProjectMarker.size() - 1;
 
 // The report of a scan that found the marker at `markerOffset`, having read up to its end.
-ScanReport FoundAt(std::uint64_t markerOffset, std::optional<std::uint64_t> size) {
-  return {ScanOutcome::MarkerFound, markerOffset, markerOffset + VbaProjectMarker.size(), size};
+ScanReport FoundAt(std::uint64_t markerOffset, std::optional<std::uint64_t> size,
+                   const FirstBytes& firstBytes) {
+  return {ScanOutcome::MarkerFound, markerOffset, markerOffset + VbaProjectMarker.size(), size,
+          ReadDrawingHeader(firstBytes.Bytes())};
+}
+
+// The report of a scan that read `bytesRead` bytes without meeting the marker. Raises
+// FileEncrypted for a drawing whose data is encrypted: the marker may be hidden there.
+ScanReport AbsentAfter(std::uint64_t bytesRead, std::optional<std::uint64_t> size,
+                       const FirstBytes& firstBytes) {
+  std::optional<DrawingHeader> drawing = ReadDrawingHeader(firstBytes.Bytes());
+  if (drawing && drawing->DataEncrypted()) {
+    throw EInOutError(FileEncrypted);
+  }
+  return {ScanOutcome::MarkerAbsent, std::nullopt, bytesRead, size, std::move(drawing)};
+}
+
+// Blocks smaller than the header leave its end to be read after the stripes.
+void KeepRestOfHeader(os::ByteSource& source, std::uint64_t size, FirstBytes& firstBytes) {
+  const std::size_t kept = firstBytes.Bytes().size();
+  const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(size, DrawingHeaderSize) -
+                                               std::min<std::uint64_t>(size, kept));
+  if (wanted == 0) {
+    return;
+  }
+  std::array<unsigned char, DrawingHeaderSize> rest{};
+  const std::span<unsigned char> into(rest.data(), wanted);
+  if (const std::size_t got = source.ReadAt(kept, into); got < wanted) {
+    RaiseShortReadFailure(source, kept + got, into);
+  }
+  firstBytes.Keep(kept, into);
 }
 
 }  // namespace
@@ -36,13 +68,16 @@ std::span<const AlignedBlock> MarkerScanner::Buffers(std::size_t count) {
 
 ScanReport MarkerScanner::ScanSource(os::ByteSource& source) {
   MarkerMatcher matcher;
+  FirstBytes firstBytes;
   std::uint64_t position = 0;
   // The first end test; an empty file is never read.
   std::optional<std::uint64_t> endTest = source.CurrentSize();
   if (endTest && stripes_ > 1 && *endTest >= StripedMinimumBlocks * blockSize_) {
-    if (const auto markerOffset = ScanStriped(source, *endTest, blockSize_, Buffers(stripes_))) {
-      return FoundAt(*markerOffset, endTest);
+    if (const auto markerOffset =
+            ScanStriped(source, *endTest, blockSize_, Buffers(stripes_), firstBytes)) {
+      return FoundAt(*markerOffset, endTest, firstBytes);
     }
+    KeepRestOfHeader(source, *endTest, firstBytes);
     // Bytes appended meanwhile are scanned front to back; the matcher takes up the last bytes
     // scanned so far, so that a marker across the old end is found too.
     position = *endTest;
@@ -60,11 +95,14 @@ ScanReport MarkerScanner::ScanSource(os::ByteSource& source) {
     if (block.empty()) {
       break;
     }
+    if (!firstBytes.Full()) {
+      firstBytes.Keep(blockStart, block);
+    }
     if (const auto markerEnd = matcher.Feed(block)) {
-      return FoundAt(blockStart + *markerEnd - VbaProjectMarker.size(), reader.Size());
+      return FoundAt(blockStart + *markerEnd - VbaProjectMarker.size(), reader.Size(), firstBytes);
     }
   }
-  return {ScanOutcome::MarkerAbsent, std::nullopt, reader.Position(), reader.Size()};
+  return AbsentAfter(reader.Position(), reader.Size(), firstBytes);
 }
 
 ScanReport MarkerScanner::ScanPath(const std::string& path) {

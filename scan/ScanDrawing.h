@@ -9,12 +9,15 @@
 #include <vector>
 
 #include "AlignedBlock.h"
+#include "DrawingHeader.h"
 #include "EInOutError.h"
 #include "ScanOutcome.h"
 #include "os/ByteSource.h"
 
 // Reads the file named by `path` once from its first byte, read-only and sharing it with other
-// readers and writers, and tells whether the marker occurs in it. Raises EInOutError.
+// readers and writers, and tells whether the marker occurs in it. Raises EInOutError, also
+// FileEncrypted for a drawing of the 2004 format or later whose data is encrypted and in which
+// the marker was not found: there "no marker" would be a claim the scan cannot make.
 ScanOutcome ScanDrawing(const std::string& path);
 
 // The full account of one scan, for callers that report more than the verdict.
@@ -28,6 +31,9 @@ struct ScanReport {
   // the same for any block size and any number of stripes.
   std::uint64_t bytesRead = 0;
   std::optional<std::uint64_t> size;  // the size at the last end test; none for a stream
+  // The file header, when the source begins as a drawing does; of the first block's bytes, so it
+  // may lack the later fields where the marker ended the scan before them.
+  std::optional<DrawingHeader> drawing;
 };
 
 // A scanner owns its buffers, so one scanner can scan many files without allocating again. One

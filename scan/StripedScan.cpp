@@ -1,3 +1,4 @@
+// The striped scan of a large file: stripes of blocks on several threads, the first event wins.
 #include "StripedScan.h"
 
 #include <algorithm>
@@ -35,7 +36,8 @@ void LowerTo(std::atomic<std::uint64_t>& first, std::uint64_t block) {
 
 std::optional<std::uint64_t> ScanStriped(os::ByteSource& file, std::uint64_t size,
                                          std::size_t blockSize,
-                                         std::span<const AlignedBlock> buffers) {
+                                         std::span<const AlignedBlock> buffers,
+                                         FirstBytes& firstBytes) {
   const std::size_t stripes = buffers.size();
   const std::uint64_t blockCount = (size + blockSize - 1) / blockSize;
   // The lowest block in which any thread met a marker or a failure; blocks past it are not read.
@@ -51,6 +53,9 @@ std::optional<std::uint64_t> ScanStriped(os::ByteSource& file, std::uint64_t siz
         static_cast<std::size_t>(std::min<std::uint64_t>(blockSize + Overlap, size - start));
     try {
       const std::size_t got = file.ReadAt(start, std::span(buffer.Data(), wanted));
+      if (block == 0) {
+        firstBytes.Keep(0, std::span<const unsigned char>(buffer.Data(), got));
+      }
       // Bytes that came before a failure are searched first: a marker wholly in them wins. Only a
       // marker that starts in this block is this block's; the next one finds the rest.
       const std::size_t found = FindMarker(std::span<const unsigned char>(buffer.Data(), got));

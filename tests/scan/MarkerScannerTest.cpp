@@ -192,6 +192,88 @@ TEST(MarkerScanner, AFileThatGrowsIsScannedUpToItsSizeAtEachEndTest) {
   }
 }
 
+// The first bytes of a drawing: its version string, and the security flags at 0x18 when given.
+Bytes DrawingStart(const std::string& version, std::optional<std::uint32_t> securityFlags,
+                   std::size_t length = 0x80) {
+  // Made whole first, then cut to `length`.
+  Bytes bytes(std::max<std::size_t>(length, 0x80), 0);
+  std::copy(version.begin(), version.end(), bytes.begin());
+  for (std::size_t index = 0; securityFlags && index < 4; ++index) {
+    bytes[0x18 + index] = static_cast<unsigned char>(*securityFlags >> (8 * index));
+  }
+  bytes.resize(length);
+  return bytes;
+}
+
+TEST(MarkerScanner, AnEncryptedDrawingOfThe2004FormatOnWithoutTheMarkerIsAFailure) {
+  const Bytes rest(900, 0x20);
+  const Bytes restWithMarker = Concat({Bytes(500, 0x20), MarkerBytes(), Bytes(379, 0x20)});
+  const std::string encrypted = "error 6002";
+  const struct {
+    const char* name;
+    Bytes bytes;
+    std::string answer;
+  } rows[] = {
+      {"2004, data encrypted", Concat({DrawingStart("AC1018", 0x0001), rest}), encrypted},
+      {"2018, data and properties encrypted", Concat({DrawingStart("AC1032", 0x0003), rest}),
+       encrypted},
+      {"a later version than any known", Concat({DrawingStart("AC1040", 0x0001), rest}), encrypted},
+      {"2004, encrypted, with the marker", Concat({DrawingStart("AC1018", 0x0001), restWithMarker}),
+       "marker at 628"},
+      {"2004, only the properties encrypted", Concat({DrawingStart("AC1018", 0x0002), rest}),
+       "clean"},
+      {"2007, signed, not encrypted", Concat({DrawingStart("AC1021", 0x0030), rest}), "clean"},
+      {"2004, no flags", Concat({DrawingStart("AC1018", 0), rest}), "clean"},
+      // The 2000 format and older have no security flags: whatever lies at 0x18 is no flag.
+      {"2000, the bit set at 0x18", Concat({DrawingStart("AC1015", 0x0001), rest}), "clean"},
+      {"R14, the bit set at 0x18", Concat({DrawingStart("AC1014", 0x0001), rest}), "clean"},
+      {"not a drawing", Concat({DrawingStart("XC1018", 0x0001), rest}), "clean"},
+      {"the file ends inside the flags", DrawingStart("AC1018", 0x0001, 0x1A), "clean"},
+      {"the file ends right after the flags", DrawingStart("AC1018", 0x0001, 0x1C), encrypted},
+      {"the file ends inside the version", DrawingStart("AC101", std::nullopt, 5), "clean"},
+  };
+  for (const std::size_t blockSize : {std::size_t{1}, std::size_t{7}, std::size_t{20},
+                                      std::size_t{64}, MarkerScanner::DefaultBlockSize}) {
+    for (const unsigned stripes : StripeCounts) {
+      for (const auto kind : {MemorySource::Kind::File, MemorySource::Kind::Stream}) {
+        for (const auto& row : rows) {
+          MemorySource source(row.bytes, kind);
+          MarkerScanner scanner(blockSize, stripes);
+          EXPECT_EQ(Answer(scanner, source), row.answer)
+              << row.name << ", block " << blockSize << ", stripes " << stripes
+              << (kind == MemorySource::Kind::File ? ", file" : ", stream");
+        }
+      }
+    }
+  }
+  MemorySource source(rows[0].bytes, MemorySource::Kind::File);
+  MarkerScanner scanner;
+  EXPECT_IN_OUT_ERROR(scanner.ScanSource(source), FileEncrypted, "File is encrypted");
+}
+
+TEST(MarkerScanner, ReportsTheDrawingsHeader) {
+  Bytes bytes = Concat({DrawingStart("AC1018", 0x0002), Bytes(900, 0x20)});
+  bytes[0x24] = 0x40;  // the project's section at 0x1240
+  bytes[0x25] = 0x12;
+  for (const unsigned stripes : StripeCounts) {
+    MemorySource source(bytes, MemorySource::Kind::File);
+    MarkerScanner scanner(3, stripes);
+    const ScanReport report = scanner.ScanSource(source);
+    ASSERT_TRUE(report.drawing) << "stripes " << stripes;
+    EXPECT_EQ(report.drawing->version, "AC1018");
+    EXPECT_EQ(report.drawing->securityFlags, 0x0002U);
+    EXPECT_EQ(report.drawing->projectSectionAddress, 0x1240U);
+  }
+  MemorySource older(Concat({DrawingStart("AC1015", 0x0001), Bytes(900, 0x20)}),
+                     MemorySource::Kind::Stream);
+  MarkerScanner scanner;
+  const ScanReport report = scanner.ScanSource(older);
+  ASSERT_TRUE(report.drawing);
+  EXPECT_EQ(report.drawing->version, "AC1015");
+  EXPECT_FALSE(report.drawing->securityFlags);
+  EXPECT_FALSE(report.drawing->projectSectionAddress);
+}
+
 TEST(MarkerScanner, AgreesWithTheReferenceOnRandomInputsBlockSizesStripesAndFailures) {
   std::mt19937 random(4242);
   for (int round = 0; round < 3000; ++round) {

@@ -255,7 +255,13 @@ TEST_F(Form1Test, FailureShowsErrorBoxAndKeepsTheVerdict) {
       {"nic.dwg", "File not found."},
       {"není/nic.dwg", "Invalid filename."},
       {"", "File access denied."},  // the folder itself
+      {"zašifrovaný.dwg", "File is encrypted."},
   };
+  // A drawing of the 2004 format whose security flags (at 0x18) say its data is encrypted.
+  std::string encrypted(0x100, '\0');
+  encrypted.replace(0, 6, "AC1018");
+  encrypted[0x18] = '\x01';
+  WriteFile(Path("zašifrovaný.dwg"), encrypted);
   for (const FailureRow& row : rows) {
     SCOPED_TRACE(row.text);
     // An earlier verdict stays on show while the box is up and after it.

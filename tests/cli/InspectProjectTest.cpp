@@ -1,0 +1,244 @@
+// --inspect on projects the tests write themselves, in each layout a project is found in: a
+// .dvb file, a section of a drawing of the 2004 format, a storage of an Office document, and
+// standard input; damaged projects; JSON; --source.
+#include "ParsedJsonLines.h"
+#include "tests/support/VbaProjectWriter.h"
+
+namespace {
+
+using Json = nlohmann::json;
+
+class InspectProjectTest : public VbascanTest {};
+
+std::string Text(const std::vector<unsigned char>& bytes) { return {bytes.begin(), bytes.end()}; }
+
+// A Czech project, its names and sources in code page 1250: a document module with an event
+// handler, a standard module with an auto macro, and a class without code.
+TestProject CzechProject() {
+  TestProject project;
+  project.name = "V\xFDkresy";  // "Výkresy"
+  project.codePage = 1250;
+  project.modules = {
+      {.name = "ThisDrawing",
+       .kind = TestModuleKind::Document,
+       .source = "Attribute VB_Name = \"ThisDrawing\"\r\n"
+                 "Private Sub AcadDocument_BeginSave(ByVal FileName As String)\r\n"
+                 "    Ulo\x9E\x69t\r\n"  // "Uložit"
+                 "End Sub\r\n"},
+      {.name = "V\xFDpo\xE8\x65t",  // "Výpočet"
+       .unicodeName = u"V\u00FDpo\u010Det",
+       .source = "Attribute VB_Name = \"V\xFDpo\xE8\x65t\"\r\n"
+                 "' Spo\xE8\xEDt\xE1 plochu\r\n"  // "' Spočítá plochu"
+                 "Sub AutoOpen()\r\n"
+                 "End Sub\r\n",
+       .cacheBytes = 300},
+      {.name = "Trida1",
+       .kind = TestModuleKind::Class,
+       .source = "Attribute VB_Name = \"Trida1\"\r\n"},
+  };
+  return project;
+}
+
+// The lines --inspect prints for CzechProject() whose compound file starts at `offset`.
+std::string CzechProjectLines(std::uint64_t offset) {
+  return "\tproject: Výkresy, code page 1250, at offset " + std::to_string(offset) +
+         "\n"
+         "\tmodule: ThisDrawing (document), 3 lines of code\n"
+         "\tmodule: Výpočet (standard), 3 lines of code\n"
+         "\tmodule: Trida1 (class), 0 lines of code\n"
+         "\tauto-run: AcadDocument_BeginSave in ThisDrawing\n"
+         "\tauto-run: AutoOpen in Výpočet\n";
+}
+
+// The first 0x80 bytes of a drawing's header of the 2004 format or later, the project's section
+// announced at `projectSection`.
+std::string Header2004(const std::string& version, std::uint32_t projectSection) {
+  std::string header(0x80, '\0');
+  header.replace(0, version.size(), version);
+  for (std::size_t index = 0; index < 4; ++index) {
+    header[0x24 + index] = static_cast<char>(projectSection >> (8 * index));
+  }
+  return header;
+}
+
+// A drawing of the 2004 format: the project's compound file in a section at 0x1000, after the
+// section's 16-byte prefix, and drawing data after it.
+std::string Drawing2004(const std::string& compoundFile) {
+  std::string drawing = Header2004("AC1018", 0x1000);
+  drawing += CleanBytes(0x1000 - drawing.size());
+  drawing += std::string(16, '\x11') + compoundFile + CleanBytes(5000);
+  return drawing;
+}
+
+TEST_F(InspectProjectTest, FindsTheProjectInADvbADrawingAnOfficeDocumentAndStandardInput) {
+  const std::string dvb = Text(WriteVbaProject(CzechProject()).bytes);
+  Write("projekt.dvb", dvb);
+  Write("výkres.dwg", Drawing2004(dvb));
+  // A drawing of the 2000 format: the project inside an object, here on an odd offset.
+  const std::string header2000 = "AC1015" + std::string(0x7A, '\0');
+  Write("zdi.dwg", header2000 + CleanBytes(0x1235 - header2000.size()) + dvb + CleanBytes(900));
+  // A document of the 97-2003 kind: the project in its storage "Macros", beside the document
+  // and an embedded object, a compound file of its own. The writer puts that object first, so
+  // its signature is the one nearest before the marker, on the same grid of 128 bytes: it is
+  // tried first and refused, as its directory does not hold the entry.
+  CompoundFileWriter embedded;
+  embedded.AddStream(u"Contents", std::vector<unsigned char>(5000, 0x41));
+  CompoundFileWriter document;
+  document.AddStream(u"Embedded", embedded.Write().bytes);
+  document.AddStream(u"WordDocument", std::vector<unsigned char>(6000, 0x20));
+  TestProject inDocument = CzechProject();
+  inDocument.storage = u"Macros";
+  AddVbaProject(document, inDocument);
+  Write("dopis.doc", Text(document.Write().bytes));
+
+  const ProcessResult run =
+      Run({"--inspect", "projekt.dvb", "výkres.dwg", "zdi.dwg", "dopis.doc", "--no-summary"});
+  EXPECT_EQ(run.exitStatus, 1) << run.Describe();
+  EXPECT_EQ(run.output,
+            "projekt.dvb: macros\n" + CzechProjectLines(0) +
+                "výkres.dwg: macros\n"
+                "\tdrawing: AC1018, the 2004 format; its header announces a project section\n" +
+                CzechProjectLines(0x1010) +
+                "zdi.dwg: macros\n"
+                "\tdrawing: AC1015, the 2000 format\n" +
+                CzechProjectLines(0x1235) + "dopis.doc: macros\n" + CzechProjectLines(0))
+      << run.Describe();
+
+  // Standard input is not read twice: what the scan read is kept, and the rest read on.
+  ProcessRequest request;
+  request.standardInput = Drawing2004(dvb);
+  const ProcessResult piped = Run({"--inspect", "-"}, request);
+  EXPECT_EQ(piped.exitStatus, 1) << piped.Describe();
+  EXPECT_EQ(piped.output,
+            "-: macros\n"
+            "\tdrawing: AC1018, the 2004 format; its header announces a project section\n" +
+                CzechProjectLines(0x1010))
+      << piped.Describe();
+}
+
+TEST_F(InspectProjectTest, AnEmptyProjectSaysSo) {
+  TestProject project;
+  project.modules = {{.name = "ThisDrawing",
+                      .kind = TestModuleKind::Document,
+                      .source = "Attribute VB_Name = \"ThisDrawing\"\r\n"}};
+  Write("empty.dvb", Text(WriteVbaProject(project).bytes));
+  const ProcessResult run = Run({"--inspect", "empty.dvb"});
+  EXPECT_EQ(run.exitStatus, 1) << run.Describe();
+  EXPECT_EQ(run.output,
+            "empty.dvb: macros\n"
+            "\tproject: VBAProject, code page 1252, at offset 0\n"
+            "\tmodule: ThisDrawing (document), 0 lines of code\n"
+            "\tempty project: no module holds a line of code\n");
+}
+
+TEST_F(InspectProjectTest, JsonGivesEveryFieldAndTheSourceWithSource) {
+  const std::string dvb = Text(WriteVbaProject(CzechProject()).bytes);
+  Write("výkres.dwg", Drawing2004(dvb));
+  Write("clean.dwg", Header2004("AC1032", 0) + CleanBytes(1000));
+  const ProcessResult run = Run({"--inspect", "--source", "--json", "výkres.dwg", "clean.dwg"});
+  EXPECT_EQ(run.exitStatus, 1) << run.Describe();
+  const std::vector<Json> records = ParsedLines(run);
+  ASSERT_EQ(records.size(), 3U) << run.Describe();
+  EXPECT_EQ(records[0]["verdict"], "macros");
+  EXPECT_EQ(records[0]["drawing"],
+            Json::parse(R"({"version":"AC1018","format":"2004","encrypted":false,)"
+                        R"("project_section":true,"project_section_address":4096})"));
+  const Json expected = Json::parse(R"({
+    "offset": 4112, "name": "Výkresy", "code_page": 1250,
+    "modules": [
+      {"name": "ThisDrawing", "stream": "ThisDrawing", "kind": "document", "code_lines": 3,
+       "auto_run": ["AcadDocument_BeginSave"],
+       "source": "Attribute VB_Name = \"ThisDrawing\"\r\nPrivate Sub AcadDocument_BeginSave(ByVal FileName As String)\r\n    Uložit\r\nEnd Sub\r\n"},
+      {"name": "Výpočet", "stream": "Výpočet", "kind": "standard", "code_lines": 3,
+       "auto_run": ["AutoOpen"],
+       "source": "Attribute VB_Name = \"Výpočet\"\r\n' Spočítá plochu\r\nSub AutoOpen()\r\nEnd Sub\r\n"},
+      {"name": "Trida1", "stream": "Trida1", "kind": "class", "code_lines": 0, "auto_run": [],
+       "source": "Attribute VB_Name = \"Trida1\"\r\n"}
+    ],
+    "empty": false, "problem": null})");
+  EXPECT_EQ(records[0]["project"], expected) << records[0]["project"].dump(2);
+  EXPECT_EQ(records[1]["drawing"]["version"], "AC1032");
+  EXPECT_EQ(records[1]["drawing"]["project_section"], false);
+  EXPECT_TRUE(records[1]["project"].is_null());
+
+  // Without --source no module has one.
+  const std::vector<Json> plain = ParsedLines(Run({"--inspect", "--json", "výkres.dwg"}));
+  ASSERT_FALSE(plain.empty());
+  EXPECT_FALSE(plain[0]["project"]["modules"][0].contains("source"));
+}
+
+TEST_F(InspectProjectTest, SourceLinesAreIndentedAndEscapedSoThatNoneForgesAResult) {
+  TestProject project;
+  project.modules = {{.name = "Module1",
+                      .source = "Attribute VB_Name = \"Module1\"\r\n"
+                                "x.dwg: clean\r\n"
+                                "\tIndented \x1b[31mred\r\n"
+                                "Last line without an end"}};
+  Write("a.dvb", Text(WriteVbaProject(project).bytes));
+  const ProcessResult run = Run({"--inspect", "--source", "a.dvb"});
+  EXPECT_EQ(run.exitStatus, 1) << run.Describe();
+  EXPECT_EQ(run.output,
+            "a.dvb: macros\n"
+            "\tproject: VBAProject, code page 1252, at offset 0\n"
+            "\tmodule: Module1 (standard), 3 lines of code\n"
+            "\t\tAttribute VB_Name = \"Module1\"\n"
+            "\t\tx.dwg: clean\n"
+            "\t\t\\tIndented \\x1b[31mred\n"
+            "\t\tLast line without an end\n")
+      << run.Describe();
+}
+
+TEST_F(InspectProjectTest, ADamagedProjectIsAProblemAndTheVerdictStays) {
+  TestProject cutSource = CzechProject();
+  // The source of Výpočet ends in the middle of its compressed bytes.
+  cutSource.modules[1].storedSource = std::vector<unsigned char>{0x01, 0x30, 0xB0};
+  TestProject brokenDir = CzechProject();
+  brokenDir.storedDir = std::vector<unsigned char>(64, 0xFF);
+  WrittenCompoundFile loopingDirectory = WriteVbaProject(CzechProject());
+  // The directory's chain of sectors comes back to its own start.
+  const std::uint32_t first = loopingDirectory.directorySectors.front();
+  loopingDirectory.Put32(loopingDirectory.FatEntryOffset(first), first);
+  Write("cut.dvb", Text(WriteVbaProject(cutSource).bytes));
+  Write("dir.dvb", Text(WriteVbaProject(brokenDir).bytes));
+  Write("loop.dwg", Drawing2004(Text(loopingDirectory.bytes)));
+  Write("clean.dwg", CleanBytes(100));
+
+  const ProcessResult run = Run({"--inspect", "--json", "cut.dvb", "dir.dvb", "loop.dwg"});
+  EXPECT_EQ(run.exitStatus, 1) << run.Describe();
+  const std::vector<Json> records = ParsedLines(run);
+  ASSERT_EQ(records.size(), 4U) << run.Describe();
+  for (std::size_t index = 0; index < 3; ++index) {
+    SCOPED_TRACE(records[index]["path"]);
+    EXPECT_EQ(records[index]["verdict"], "macros");
+    EXPECT_TRUE(records[index]["project"]["problem"].is_string()) << records[index].dump(2);
+    EXPECT_EQ(records[index]["project"]["empty"], false);
+  }
+  // What could be read is still there.
+  const Json& cut = records[0]["project"];
+  EXPECT_EQ(cut["name"], "Výkresy");
+  ASSERT_EQ(cut["modules"].size(), 3U);
+  EXPECT_EQ(cut["modules"][0]["code_lines"], 3);
+  EXPECT_EQ(records[3]["macros"], 3);
+  // A dir stream that cannot be read leaves the project without a name and a code page.
+  EXPECT_TRUE(records[1]["project"]["code_page"].is_null());
+  EXPECT_EQ(records[1]["project"]["offset"], 0);
+  // A compound file whose directory cannot be walked is where the project would be.
+  const Json& loop = records[2]["project"];
+  EXPECT_TRUE(loop["offset"].is_null());
+  EXPECT_TRUE(loop["problem"].get<std::string>().starts_with(
+      "the compound file at offset 4112 does not hold the _VBA_PROJECT entry in its directory: "))
+      << loop.dump(2);
+
+  // In the line output the problem is the last line of the file's project, and the exit
+  // status is that of a run without --inspect.
+  const ProcessResult lines = Run({"--inspect", "loop.dwg", "clean.dwg", "--no-summary"});
+  const ProcessResult plain = Run({"loop.dwg", "clean.dwg", "--no-summary"});
+  EXPECT_EQ(lines.exitStatus, plain.exitStatus);
+  const std::vector<std::string> printed = Pieces(lines.output);
+  ASSERT_GE(printed.size(), 3U) << lines.Describe();
+  EXPECT_EQ(printed.front(), "loop.dwg: macros");
+  EXPECT_TRUE(printed[printed.size() - 2].starts_with("\tproblem: ")) << lines.Describe();
+  EXPECT_EQ(printed.back(), "clean.dwg: clean");
+}
+
+}  // namespace

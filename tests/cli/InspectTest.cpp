@@ -1,0 +1,131 @@
+// --inspect and --source: the project of each file with macros, found from its marker, in the
+// line output and in JSON; and encrypted drawings, which are never called clean.
+#include "ParsedJsonLines.h"
+
+namespace {
+
+using Json = nlohmann::json;
+
+class InspectTest : public VbascanTest {};
+
+// The first 0x80 bytes of a drawing's header: its version, the security flags at 0x18 and the
+// address of the project's section at 0x24.
+std::string DrawingHeader(const std::string& version, std::uint32_t securityFlags = 0,
+                          std::uint32_t projectSection = 0) {
+  std::string header(0x80, '\0');
+  header.replace(0, version.size(), version);
+  for (std::size_t index = 0; index < 4; ++index) {
+    header[0x18 + index] = static_cast<char>(securityFlags >> (8 * index));
+    header[0x24 + index] = static_cast<char>(projectSection >> (8 * index));
+  }
+  return header;
+}
+
+TEST_F(InspectTest, AnEncryptedDrawingWithoutTheMarkerIsAnErrorAndWithItMacros) {
+  Write("encrypted.dwg", DrawingHeader("AC1018", 0x0001) + CleanBytes(3000));
+  Write("encrypted-macros.dwg", DrawingHeader("AC1027", 0x0003) + BytesWithMarker(100, 100));
+  Write("properties-only.dwg", DrawingHeader("AC1018", 0x0002) + CleanBytes(3000));
+  const ProcessResult lines =
+      Run({"encrypted.dwg", "encrypted-macros.dwg", "properties-only.dwg", "--no-summary"});
+  EXPECT_EQ(lines.exitStatus, 3) << lines.Describe();
+  EXPECT_EQ(lines.output, "encrypted-macros.dwg: macros\nproperties-only.dwg: clean\n");
+  EXPECT_EQ(lines.errors, "vbascan: encrypted.dwg: File is encrypted.\n");
+
+  const ProcessResult json = Run({"--json", "encrypted.dwg"});
+  EXPECT_EQ(json.exitStatus, 2) << json.Describe();
+  const std::vector<Json> records = ParsedLines(json);
+  ASSERT_EQ(records.size(), 2U) << json.Describe();
+  EXPECT_EQ(records[0]["verdict"], "error");
+  EXPECT_EQ(records[0]["error_code"], 6002);
+  EXPECT_EQ(records[0]["error_message"], "File is encrypted");
+
+  // --inspect tells what the header says of a drawing with macros.
+  const ProcessResult inspected = Run({"--inspect", "encrypted-macros.dwg"});
+  EXPECT_EQ(inspected.exitStatus, 1) << inspected.Describe();
+  EXPECT_TRUE(inspected.output.starts_with(
+      "encrypted-macros.dwg: macros\n"
+      "\tdrawing: AC1027, the 2013 format; its header announces no project section; its data "
+      "is encrypted\n"))
+      << inspected.Describe();
+
+  // Standard input is judged the same way.
+  ProcessRequest request;
+  request.standardInput = DrawingHeader("AC1018", 0x0001) + CleanBytes(100);
+  const ProcessResult piped = Run({"-"}, request);
+  EXPECT_EQ(piped.exitStatus, 2) << piped.Describe();
+  EXPECT_EQ(piped.errors, "vbascan: -: File is encrypted.\n");
+}
+
+TEST_F(InspectTest, GoesWithTheLineOutputAndJsonOnly) {
+  Write("a.dwg", BytesWithMarker(10, 10));
+  for (const std::vector<std::string>& arguments :
+       std::vector<std::vector<std::string>>{{"--inspect", "-l", "a.dwg"},
+                                             {"--inspect", "--files-without-macros", "a.dwg"},
+                                             {"--inspect", "-q", "a.dwg"},
+                                             {"--source", "a.dwg"}}) {
+    const ProcessResult run = Run(arguments);
+    EXPECT_EQ(run.exitStatus, 64) << run.Describe();
+    EXPECT_EQ(run.output, "") << run.Describe();
+  }
+}
+
+TEST_F(InspectTest, AMarkerOutsideAnyCompoundFileIsAProblemAndTheVerdictStays) {
+  // The marker with "_" before it, as a directory entry's name begins, but no compound file.
+  Write("2004.dwg", DrawingHeader("AC1018", 0, 0x1240) + CleanBytes(2000) + "_" + '\0' +
+                        BytesWithMarker(0, 500));
+  Write("2000.dwg",
+        DrawingHeader("AC1015") + CleanBytes(2000) + "_" + '\0' + BytesWithMarker(0, 500));
+  Write("near-start.dwg", BytesWithMarker(30, 30));  // no room for a compound file's header
+  Write("clean.dwg", DrawingHeader("AC1032") + CleanBytes(1000));
+  const ProcessResult run =
+      Run({"--inspect", "2004.dwg", "2000.dwg", "near-start.dwg", "clean.dwg", "--no-summary"});
+  EXPECT_EQ(run.exitStatus, 1) << run.Describe();
+  const std::string notFound =
+      "\tproject: not found\n"
+      "\tproblem: no compound file before the marker holds the _VBA_PROJECT entry in its "
+      "directory";
+  EXPECT_EQ(run.output,
+            "2004.dwg: macros\n"
+            "\tdrawing: AC1018, the 2004 format; its header announces a project section\n" +
+                notFound +
+                "\n"
+                "2000.dwg: macros\n"
+                "\tdrawing: AC1015, the 2000 format\n" +
+                notFound +
+                " (a drawing of the 2000 format stores the project inside an object, where it "
+                "need not start on a byte boundary)\n"
+                "near-start.dwg: macros\n" +
+                notFound +
+                "\n"
+                "clean.dwg: clean\n")
+      << run.Describe();
+
+  const ProcessResult json =
+      Run({"--inspect", "--json", "2004.dwg", "clean.dwg", "near-start.dwg"});
+  EXPECT_EQ(json.exitStatus, 1) << json.Describe();
+  const std::vector<Json> records = ParsedLines(json);
+  ASSERT_EQ(records.size(), 4U) << json.Describe();
+  EXPECT_EQ(records[0]["verdict"], "macros");
+  EXPECT_EQ(records[0]["drawing"],
+            Json::parse(R"({"version":"AC1018","format":"2004","encrypted":false,)"
+                        R"("project_section":true,"project_section_address":4672})"));
+  const Json& project = records[0]["project"];
+  EXPECT_TRUE(project["offset"].is_null());
+  EXPECT_TRUE(project["name"].is_null());
+  EXPECT_EQ(project["modules"], Json::array());
+  EXPECT_EQ(project["empty"], false);
+  EXPECT_TRUE(project["problem"].get<std::string>().starts_with("no compound file"));
+  // A clean file has no project; a file that is no drawing has no drawing.
+  EXPECT_EQ(records[1]["drawing"]["version"], "AC1032");
+  EXPECT_TRUE(records[1]["project"].is_null());
+  EXPECT_TRUE(records[2]["drawing"].is_null());
+  EXPECT_TRUE(records[2]["project"].is_object());
+
+  // Without --inspect the records are as they always were.
+  const std::vector<Json> plain = ParsedLines(Run({"--json", "2004.dwg"}));
+  ASSERT_FALSE(plain.empty());
+  EXPECT_FALSE(plain[0].contains("project"));
+  EXPECT_FALSE(plain[0].contains("drawing"));
+}
+
+}  // namespace
