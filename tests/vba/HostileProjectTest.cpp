@@ -195,7 +195,7 @@ TEST(ReadProject, EndsEveryHostileProjectInAProblem) {
       {"module stream whose chain loops",
        [] {
          TestProject project = ThreeModules();
-         project.modules[0].cacheBytes = 6000;
+         project.modules[0].cacheBytes = 6000;  // the only stream in sectors: from sector 0
          auto file = WriteVbaProject(project);
          const std::uint32_t start = file.StartSector(u"VBA/ThisDrawing");
          file.Put32(file.FatEntryOffset(start + 2), start);
