@@ -29,11 +29,12 @@ class ByteSource {
 };
 
 // Opens a file for reading only, never creating, writing or truncating it, without blocking on a
-// pipe or a device, and sharing it with other readers and writers. Raises EInOutError. What is not
-// a regular file is read as a stream until it ends, as standard input is: a pipe until its last
-// writer closes it (at once if it has none), a terminal until its end of input (Ctrl-D at the
-// start of a line), a device until a read returns no byte. A /proc file ends where the kernel
-// has no more bytes for it now. A folder is refused.
+// device, and sharing it with other readers and writers. Raises EInOutError. What is not a regular
+// file is read as a stream until it ends, as standard input is: a named pipe from its first
+// writer (the open waits for one, as cat(1) does) until its last writer closes it, a terminal
+// until its end of input (Ctrl-D at the start of a line), a device until a read returns no byte.
+// A file that the kernel makes up as it is read (/proc, /sys), whatever size it gives, is read as
+// a stream that ends where the kernel has no more bytes for it now. A folder is refused.
 std::unique_ptr<ByteSource> OpenReadOnly(const std::string& path);
 
 // The process's standard input, read as a stream; it is not closed.

@@ -73,9 +73,10 @@ class Folder {
   [[nodiscard]] virtual Opened<Folder> OpenFolder(const std::string& name, Links links) const = 0;
 
   // Opens the entry `name` for reading as OpenReadOnly does, and keeps it only when what was
-  // opened is a regular file: a link not followed, a folder, a pipe or a device comes back as its
-  // kind. A device may have been opened (without blocking) to see what it is, but is never read.
-  // Raises EInOutError as Look.
+  // opened is a regular file (read as a stream where its size is no size, as in /proc): a link
+  // not followed, a folder, a pipe, a socket or a device comes back as its kind. A pipe or a
+  // device may have been opened (without blocking) to see what it is, but is never read or
+  // waited on. Raises EInOutError as Look.
   [[nodiscard]] virtual Opened<ByteSource> OpenFile(const std::string& name, Links links) const = 0;
 };
 

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "ByteSource.h"
+#include "PosixDescriptor.h"
 #include "PosixErrors.h"
 #include "PosixOpenAt.h"
 #include "scan/EInOutError.h"
@@ -20,38 +21,6 @@ namespace os {
 namespace {
 
 constexpr std::uint64_t LargeFileSize = std::uint64_t{1} << 20;
-
-// Calls `call` again while it fails with EINTR.
-template <typename Call>
-auto RetryOnInterrupt(Call call) {
-  for (;;) {
-    const auto result = call();
-    if (result != -1 || errno != EINTR) {
-      return result;
-    }
-  }
-}
-
-// Owns a descriptor and closes it; a read-only close has nothing to lose.
-class OwnedDescriptor {
- public:
-  explicit OwnedDescriptor(int descriptor) noexcept : descriptor_(descriptor) {}
-  OwnedDescriptor(OwnedDescriptor&& other) noexcept
-      : descriptor_(std::exchange(other.descriptor_, -1)) {}
-  OwnedDescriptor& operator=(OwnedDescriptor&&) = delete;
-  OwnedDescriptor(const OwnedDescriptor&) = delete;
-  OwnedDescriptor& operator=(const OwnedDescriptor&) = delete;
-  ~OwnedDescriptor() {
-    if (descriptor_ >= 0) {
-      ::close(descriptor_);
-    }
-  }
-
-  [[nodiscard]] int Get() const noexcept { return descriptor_; }
-
- private:
-  int descriptor_;  // -1 once handed on
-};
 
 // What a read of a non-blocking stream that finds no byte ready means.
 enum class WhenNoByteIsReady {
@@ -131,8 +100,9 @@ class OpenFile final : public ByteSource {
   std::optional<std::uint64_t> sizeAtOpen_;
 };
 
-// A pipe, a terminal, a device or a /proc file opened by its name. The system gives no size to
-// end at (or one of 0), so it is read front to back until a read returns no byte, as standard
+// A pipe, a terminal or a device opened by its name, or a file that the kernel makes up as it is
+// read (a /proc or /sys file, named or met in a walk). The system gives no size to end at, or
+// one that is no size, so it is read front to back until a read returns no byte, as standard
 // input is.
 class OpenStream final : public ByteSource {
  public:
@@ -160,20 +130,12 @@ class StandardInputStream final : public ByteSource {
   }
 };
 
-// File systems whose files the kernel makes up as they are read, most with a size of 0.
+// File systems whose files the kernel makes up as they are read: their sizes (0 for most, 4096
+// for a sysfs attribute of a few bytes) say nothing of the bytes a read gives.
 constexpr std::array<unsigned long, 7> MadeUpFileSystems{
     PROC_SUPER_MAGIC, SYSFS_MAGIC,        DEBUGFS_MAGIC,       TRACEFS_MAGIC,
     SECURITYFS_MAGIC, CGROUP_SUPER_MAGIC, CGROUP2_SUPER_MAGIC,
 };
-
-// Whether a regular file that claims to be empty, such as /proc/PID/cmdline, holds bytes that
-// its size does not count.
-bool SizeMayHideBytes(int descriptor, const struct stat& status) {
-  struct statfs fileSystem {};
-  return status.st_size == 0 && ::fstatfs(descriptor, &fileSystem) == 0 &&
-         std::find(MadeUpFileSystems.begin(), MadeUpFileSystems.end(),
-                   static_cast<unsigned long>(fileSystem.f_type)) != MadeUpFileSystems.end();
-}
 
 // Opens `name` relative to `folder` (or the current folder); -1 with errno when it fails.
 int TryOpenAt(int folder, const char* name, int extraFlags) {
@@ -195,24 +157,24 @@ int OpenDescriptor(const std::string& path) {
   return descriptor;
 }
 
-}  // namespace
-
-std::unique_ptr<ByteSource> OpenReadOnly(const std::string& path) {
-  auto file = std::make_unique<OpenFile>(OpenDescriptor(path));  // closed on every way out
-  struct stat status {};
-  if (::fstat(file->Descriptor(), &status) != 0) {
+// Waits until a named pipe has had a writer, as a blocking open does (and as cat(1) waits):
+// until then a read would find the end at once. The first bytes, or the writer's close, end the
+// wait; a signal such as Ctrl-C's ends it with the process. The open itself never waits, so that
+// nothing but a pipe can make the scan wait here.
+void WaitForAWriter(int descriptor) {
+  pollfd wait{descriptor, POLLIN, 0};
+  if (RetryOnInterrupt([&] { return ::poll(&wait, 1, -1); }) < 0) {
     throw EInOutError(ReadErrorCode(errno));
   }
-  // Linux opens a folder for reading; it is refused as no file.
-  if (S_ISDIR(status.st_mode)) {
-    throw EInOutError(FileAccessDenied);
-  }
-  // A pipe, a terminal, a device or a /proc file gives no size to end at: it is read as a stream.
-  // A /proc file such as /proc/kmsg would wait for bytes the kernel has yet to make: it ends.
-  if (!S_ISREG(status.st_mode)) {
-    return std::make_unique<OpenStream>(file->TakeDescriptor(), WhenNoByteIsReady::Wait);
-  }
-  if (SizeMayHideBytes(file->Descriptor(), status)) {
+}
+
+// What a regular file is read as: a stream where its file system makes it up, else a file whose
+// first end test takes the size just asked.
+std::unique_ptr<ByteSource> RegularFileSource(std::unique_ptr<OpenFile> file,
+                                              const struct stat& status, bool sizeHidesBytes) {
+  // /proc/PID/cmdline says 0 bytes, /proc/kmsg would wait for bytes the kernel has yet to make:
+  // read until no byte is ready.
+  if (sizeHidesBytes) {
     return std::make_unique<OpenStream>(file->TakeDescriptor(), WhenNoByteIsReady::End);
   }
   // A large file not yet in memory is read faster with the kernel reading further ahead.
@@ -224,8 +186,40 @@ std::unique_ptr<ByteSource> OpenReadOnly(const std::string& path) {
   return file;
 }
 
-std::unique_ptr<ByteSource> OpenRegularFileAt(int folderDescriptor, const std::string& name,
-                                              bool followLinks, struct stat& status) {
+}  // namespace
+
+bool SizesHideBytes(int descriptor) {
+  struct statfs fileSystem {};
+  return ::fstatfs(descriptor, &fileSystem) == 0 &&
+         std::find(MadeUpFileSystems.begin(), MadeUpFileSystems.end(),
+                   static_cast<unsigned long>(fileSystem.f_type)) != MadeUpFileSystems.end();
+}
+
+std::unique_ptr<ByteSource> OpenReadOnly(const std::string& path) {
+  auto file = std::make_unique<OpenFile>(OpenDescriptor(path));  // closed on every way out
+  struct stat status {};
+  if (::fstat(file->Descriptor(), &status) != 0) {
+    throw EInOutError(ReadErrorCode(errno));
+  }
+  // Linux opens a folder for reading; it is refused as no file.
+  if (S_ISDIR(status.st_mode)) {
+    throw EInOutError(FileAccessDenied);
+  }
+  // A pipe, a terminal or a device gives no size to end at: it is read as a stream.
+  if (!S_ISREG(status.st_mode)) {
+    if (S_ISFIFO(status.st_mode)) {
+      WaitForAWriter(file->Descriptor());
+    }
+    return std::make_unique<OpenStream>(file->TakeDescriptor(), WhenNoByteIsReady::Wait);
+  }
+  const bool sizeHidesBytes = SizesHideBytes(file->Descriptor());
+  return RegularFileSource(std::move(file), status, sizeHidesBytes);
+}
+
+std::unique_ptr<ByteSource> OpenRegularFileAt(int folderDescriptor,
+                                              const FolderFileSystem& folderFileSystem,
+                                              const std::string& name, bool followLinks,
+                                              struct stat& status) {
   const int descriptor = TryOpenAt(folderDescriptor, name.c_str(), followLinks ? 0 : O_NOFOLLOW);
   if (descriptor < 0 && errno == ELOOP) {
     status = {};
@@ -233,21 +227,29 @@ std::unique_ptr<ByteSource> OpenRegularFileAt(int folderDescriptor, const std::s
     return nullptr;
   }
   if (descriptor < 0) {
-    throw EInOutError(EntryErrorCode(errno));
+    const int failure = errno;  // before fstatat() can change it
+    // Linux opens no socket, nor a device with no driver behind it: one put in a file's place
+    // after the listing is seen as what it is, as the walk would have skipped it.
+    if (failure == ENXIO &&
+        ::fstatat(folderDescriptor, name.c_str(), &status, followLinks ? 0 : AT_SYMLINK_NOFOLLOW) ==
+            0 &&
+        !S_ISREG(status.st_mode)) {
+      return nullptr;
+    }
+    throw EInOutError(EntryErrorCode(failure));
   }
   auto file = std::make_unique<OpenFile>(descriptor);  // closed on every way out
   if (::fstat(descriptor, &status) != 0) {
     throw EInOutError(ReadErrorCode(errno));
   }
   if (!S_ISREG(status.st_mode)) {
-    return nullptr;  // replaced after the listing, or never a file: not read
+    return nullptr;  // replaced after the listing, or never a file: not read (a pipe not waited on)
   }
-  const auto size = static_cast<std::uint64_t>(status.st_size);
-  if (size >= LargeFileSize) {
-    ::posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
-  }
-  file->TakeSizeForFirstEndTest(size);
-  return file;
+  // A file on the folder's own device is on its file system, asked once for the folder.
+  const bool sizeHidesBytes = status.st_dev == folderFileSystem.device
+                                  ? folderFileSystem.sizesHideBytes
+                                  : SizesHideBytes(descriptor);
+  return RegularFileSource(std::move(file), status, sizeHidesBytes);
 }
 
 std::unique_ptr<ByteSource> StandardInput() { return std::make_unique<StandardInputStream>(); }

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "Folder.h"
+#include "PosixDescriptor.h"
 #include "PosixErrors.h"
 #include "PosixOpenAt.h"
 #include "scan/EInOutError.h"
@@ -57,10 +58,11 @@ using FolderStream = std::unique_ptr<DIR, StreamCloser>;
 
 class PosixFolder final : public Folder {
  public:
-  PosixFolder(FolderStream stream, const struct stat& status)
+  PosixFolder(FolderStream stream, const struct stat& status, bool sizesHideBytes)
       : stream_(std::move(stream)),
         identity_{static_cast<std::uint64_t>(status.st_dev),
-                  static_cast<std::uint64_t>(status.st_ino), 0} {}
+                  static_cast<std::uint64_t>(status.st_ino), 0},
+        fileSystem_{status.st_dev, sizesHideBytes} {}
 
   [[nodiscard]] FolderIdentity Identity() const override { return identity_; }
 
@@ -98,37 +100,37 @@ class PosixFolder final : public Folder {
   [[nodiscard]] Opened<Folder> OpenFolder(const std::string& name, Links links) const override {
     const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK |
                       (links == Links::Followed ? 0 : O_NOFOLLOW);
-    const int descriptor = ::openat(Descriptor(), name.c_str(), flags);
-    if (descriptor < 0) {
+    OwnedDescriptor descriptor{
+        RetryOnInterrupt([&] { return ::openat(Descriptor(), name.c_str(), flags); })};
+    if (descriptor.Get() < 0) {
       if (errno == ENOTDIR || errno == ELOOP) {
         return {nullptr, Look(name, links)};  // no folder (any more), or a link not followed
       }
       throw EInOutError(EntryErrorCode(errno));
     }
-    return {Adopt(descriptor), EntryKind::Folder};
+    return {Adopt(std::move(descriptor)), EntryKind::Folder};
   }
 
   [[nodiscard]] Opened<ByteSource> OpenFile(const std::string& name, Links links) const override {
     struct stat status {};
-    auto file = OpenRegularFileAt(Descriptor(), name, links == Links::Followed, status);
+    auto file =
+        OpenRegularFileAt(Descriptor(), fileSystem_, name, links == Links::Followed, status);
     return {std::move(file), KindOfMode(status.st_mode)};
   }
 
   // Makes a folder of an open descriptor, or closes it and raises EInOutError.
-  static std::unique_ptr<Folder> Adopt(int descriptor) {
+  static std::unique_ptr<Folder> Adopt(OwnedDescriptor descriptor) {
     struct stat status {};
-    if (::fstat(descriptor, &status) != 0) {
-      const int failure = errno;  // before close() can change it
-      ::close(descriptor);
-      throw EInOutError(ReadErrorCode(failure));
+    if (::fstat(descriptor.Get(), &status) != 0) {
+      throw EInOutError(ReadErrorCode(errno));
     }
-    FolderStream stream{::fdopendir(descriptor)};
+    const bool sizesHideBytes = SizesHideBytes(descriptor.Get());
+    FolderStream stream{::fdopendir(descriptor.Get())};
     if (!stream) {
-      const int failure = errno;
-      ::close(descriptor);
-      throw EInOutError(ReadErrorCode(failure));
+      throw EInOutError(ReadErrorCode(errno));
     }
-    return std::make_unique<PosixFolder>(std::move(stream), status);
+    descriptor.Release();  // closed with the stream from now on
+    return std::make_unique<PosixFolder>(std::move(stream), status, sizesHideBytes);
   }
 
  private:
@@ -136,16 +138,18 @@ class PosixFolder final : public Folder {
 
   FolderStream stream_;
   FolderIdentity identity_;
+  FolderFileSystem fileSystem_;  // what its files are on, unless mounted from elsewhere
 };
 
 }  // namespace
 
 std::unique_ptr<Folder> OpenFolder(const std::string& path) {
-  const int descriptor = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
-  if (descriptor < 0) {
+  OwnedDescriptor descriptor{RetryOnInterrupt(
+      [&] { return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK); })};
+  if (descriptor.Get() < 0) {
     throw EInOutError(OpenErrorCode(errno, path));
   }
-  return PosixFolder::Adopt(descriptor);
+  return PosixFolder::Adopt(std::move(descriptor));
 }
 
 bool IsFolder(const std::string& path) {

@@ -6,12 +6,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "MarkerFixtures.h"
 #include "scan/ScanDrawing.h"
 #include "scan/os/Folder.h"
 #include "tests/support/InOutErrorAssertions.h"
+#include "tests/support/PosixSocketFile.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -86,6 +89,9 @@ TEST(Folder, AnEntryReplacedAfterTheListingIsJudgedByWhatTheOpenFinds) {
        os::EntryKind::Pipe},
       {"a folder", [](const fs::path& at) { fs::create_directory(at); }, os::Links::NotFollowed,
        os::EntryKind::Folder},
+      // Linux opens no socket: the open fails, and what is there is told from its failure.
+      {"a socket", [](const fs::path& at) { MakeSocketFile(at); }, os::Links::NotFollowed,
+       os::EntryKind::Socket},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -116,6 +122,32 @@ TEST(Folder, ADeviceNodeInTheTreeIsSeenAsOneAndNotRead) {
   const os::Opened<os::ByteSource> opened = folder->OpenFile("zero", os::Links::NotFollowed);
   EXPECT_EQ(opened.handle, nullptr);
   EXPECT_EQ(opened.found, os::EntryKind::CharacterDevice);
+}
+
+// The kernel makes up the files of /proc and /sys as they are read: a /proc file says it holds 0
+// bytes, a sysfs attribute 4096 whatever it holds. Met in a folder, each is read to its end as a
+// stream, as when it is named.
+TEST(Folder, FilesThatTheKernelMakesUpAreReadAsStreamsWhateverSizeTheyGive) {
+  const struct {
+    const char* folder;
+    const char* name;
+  } rows[] = {{"/proc/self", "cmdline"}, {"/sys/class/net/lo", "address"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.folder) + "/" + row.name);
+    std::ifstream file(std::string(row.folder) + "/" + row.name, std::ios::binary);
+    const std::string content(std::istreambuf_iterator<char>(file), {});
+    if (content.empty()) {
+      GTEST_SKIP() << "not there on this system";  // a machine without sysfs; the last row
+    }
+    const auto folder = os::OpenFolder(row.folder);
+    const os::Opened<os::ByteSource> opened = folder->OpenFile(row.name, os::Links::NotFollowed);
+    ASSERT_NE(opened.handle, nullptr);
+    EXPECT_EQ(opened.found, os::EntryKind::File);
+    MarkerScanner scanner;
+    const ScanReport report = scanner.ScanSource(*opened.handle);
+    EXPECT_EQ(report.bytesRead, content.size());
+    EXPECT_EQ(report.size, std::nullopt);
+  }
 }
 
 // A folder listed as one and replaced by a link before the walk enters it is not entered.

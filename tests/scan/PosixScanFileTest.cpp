@@ -1,11 +1,12 @@
-// ScanDrawing on what only POSIX systems have: named pipes, terminals, devices and /proc files
-// named as files, and sparse files over 4 GiB.
+// ScanDrawing on what only POSIX systems have: named pipes, terminals, devices, /proc and /sys
+// files named as files, and sparse files over 4 GiB.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -38,12 +39,35 @@ void WriteAll(int descriptor, const Bytes& bytes) {
   ASSERT_EQ(::write(descriptor, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
 }
 
-TEST(ScanDrawing, ANamedPipeWithoutAWriterIsOpenedWithoutWaitingAndEndsAtOnce) {
-  const TempFolder folder;
-  const fs::path pipe = folder.Path() / "pipe";
-  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-  // No writer exists: a blocking open or a read would hang here.
-  EXPECT_EQ(ScanDrawing(pipe.string()), ScanOutcome::MarkerAbsent);
+TEST(ScanDrawing, ANamedPipeWaitsForAWriterThatComesLateAsCatDoes) {
+  // Until a pipe has had a writer, a read finds its end at once; the scan waits for one.
+  std::signal(SIGPIPE, SIG_IGN);  // a scan that did not wait has gone when the writer writes
+  const struct {
+    const char* name;
+    Bytes written;
+    const char* answer;
+  } rows[] = {
+      {"bytes with the marker", Concat({Ascii("late "), MarkerBytes()}),
+       "marker at 5, 26 bytes read, no size"},
+      {"nothing: the writer's close ends the pipe", {}, "clean, 0 bytes read, no size"},
+  };
+  for (const auto& row : rows) {
+    const TempFolder folder;
+    const fs::path pipe = folder.Path() / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    ChildProcess scan([&] { return ScanAnswer(pipe.string()); });
+    // A writer's open succeeds once the scan has the pipe open; the writer comes a moment later.
+    int writer = -1;
+    for (int attempt = 0; attempt < 1000 && writer < 0; ++attempt) {
+      writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      ::usleep(10000);
+    }
+    ASSERT_GE(writer, 0) << "the scan never opened the pipe";
+    ::usleep(200000);
+    (void)!::write(writer, row.written.data(), row.written.size());
+    ::close(writer);
+    EXPECT_EQ(scan.Report(), row.answer) << row.name;
+  }
 }
 
 TEST(ScanDrawing, ANamedPipeIsReadUntilItsWriterCloses) {
@@ -106,6 +130,13 @@ TEST(ScanDrawing, StandardInputDevicesAndProcFilesNamedAsFilesAreReadToTheirEnd)
   ASSERT_FALSE(arguments.empty());
   EXPECT_EQ(ScanAnswer("/proc/self/cmdline"),
             "clean, " + std::to_string(arguments.size()) + " bytes read, no size");
+  // A sysfs attribute says it holds 4096 bytes, whatever it holds: that size is no size either.
+  std::ifstream address("/sys/class/net/lo/address", std::ios::binary);
+  const std::string held(std::istreambuf_iterator<char>(address), {});
+  if (!held.empty()) {
+    EXPECT_EQ(ScanAnswer("/sys/class/net/lo/address"),
+              "clean, " + std::to_string(held.size()) + " bytes read, no size");
+  }
   // A character device that ends at once.
   EXPECT_EQ(ScanAnswer("/dev/null"), "clean, 0 bytes read, no size");
 }
