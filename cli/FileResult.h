@@ -13,6 +13,7 @@ enum class Verdict { Macros, Clean, Error, Skipped };
 struct FileResult {
   std::string path;
   Verdict verdict = Verdict::Clean;
+  // For an error too: the size seen and the bytes read and searched up to the failure.
   std::optional<std::uint64_t> size;  // none for a stream and for a path never opened
   std::uint64_t bytesRead = 0;
   std::optional<std::uint64_t> markerOffset;  // first byte of the marker, when found

@@ -28,24 +28,25 @@ FoundProject InspectProject(ProjectBytes& bytes, const ScanReport& report) {
   }
 }
 
-// Scans `source` with its reads counted by `meter`, and inspects it as the job asks.
+// Scans `source` with its reads counted by `meter`, and inspects it as the job asks; `reached`
+// tells how far a failed scan came.
 ScanReport ScanMetered(os::ByteSource& source, const ScanJob& job, FileResult& result,
-                       MarkerScanner& scanner, ReadMeter& meter) {
+                       MarkerScanner& scanner, ReadMeter& meter, ScanProgress& reached) {
   MeteredSource metered(source, meter);
   if (job.inspection == Inspection::None) {
-    return scanner.ScanSource(metered);
+    return scanner.ScanSource(metered, reached);
   }
   ScanReport report;
   std::optional<FoundProject> project;
   if (metered.CurrentSize()) {
-    report = scanner.ScanSource(metered);
+    report = scanner.ScanSource(metered, reached);
     if (report.markerOffset) {
       FileBytes bytes(metered);
       project = InspectProject(bytes, report);
     }
   } else {
     StreamBytes bytes(metered);
-    report = scanner.ScanSource(bytes);
+    report = scanner.ScanSource(bytes, reached);
     if (report.markerOffset) {
       project = InspectProject(bytes, report);
     }
@@ -62,12 +63,13 @@ ScanReport ScanMetered(os::ByteSource& source, const ScanJob& job, FileResult& r
 }
 
 // Scans what the job names; none when a file met in a walk is no longer a regular file where the
-// walk listed it, and `result` then says why it was skipped.
+// walk listed it, and `result` then says why it was skipped. When it raises, `reached` tells how
+// far the scan had come (nothing read when the open failed).
 std::optional<ScanReport> Scan(ScanJob& job, FileResult& result, MarkerScanner& scanner,
-                               ReadMeter& meter) {
+                               ReadMeter& meter, ScanProgress& reached) {
   switch (job.kind) {
     case JobKind::ScanStandardInput:
-      return ScanMetered(*os::StandardInput(), job, result, scanner, meter);
+      return ScanMetered(*os::StandardInput(), job, result, scanner, meter, reached);
     case JobKind::ScanEntry: {
       const os::Opened<os::ByteSource> opened = job.folder->OpenFile(job.name, job.links);
       job.folder.reset();  // the folder may close now
@@ -76,10 +78,10 @@ std::optional<ScanReport> Scan(ScanJob& job, FileResult& result, MarkerScanner& 
         result.message = SkipReason(opened.found, job.links);
         return std::nullopt;
       }
-      return ScanMetered(*opened.handle, job, result, scanner, meter);
+      return ScanMetered(*opened.handle, job, result, scanner, meter, reached);
     }
     default:
-      return ScanMetered(*os::OpenReadOnly(result.path), job, result, scanner, meter);
+      return ScanMetered(*os::OpenReadOnly(result.path), job, result, scanner, meter, reached);
   }
 }
 
@@ -90,8 +92,9 @@ std::optional<FileResult> RunJob(ScanJob job, MarkerScanner& scanner, ReadMeter&
   if (job.kind == JobKind::Settled) {
     return result;
   }
+  ScanProgress reached;
   try {
-    const std::optional<ScanReport> report = Scan(job, result, scanner, meter);
+    const std::optional<ScanReport> report = Scan(job, result, scanner, meter, reached);
     if (!report) {
       return result;
     }
@@ -106,6 +109,8 @@ std::optional<FileResult> RunJob(ScanJob job, MarkerScanner& scanner, ReadMeter&
       return std::nullopt;  // maybe the stop itself, passed on in another form
     }
     result.verdict = Verdict::Error;
+    result.size = reached.size;
+    result.bytesRead = reached.bytesRead;
     result.errorCode = error.ErrorCode();
     result.message = error.what();
   }

@@ -67,16 +67,26 @@ std::span<const AlignedBlock> MarkerScanner::Buffers(std::size_t count) {
 }
 
 ScanReport MarkerScanner::ScanSource(os::ByteSource& source) {
+  ScanProgress unused;
+  return ScanSource(source, unused);
+}
+
+ScanReport MarkerScanner::ScanSource(os::ByteSource& source, ScanProgress& reached) {
+  reached = {};
   MarkerMatcher matcher;
   FirstBytes firstBytes;
   std::uint64_t position = 0;
   // The first end test; an empty file is never read.
   std::optional<std::uint64_t> endTest = source.CurrentSize();
+  reached.size = endTest;
   if (endTest && stripes_ > 1 && *endTest >= StripedMinimumBlocks * blockSize_) {
-    if (const auto markerOffset =
-            ScanStriped(source, *endTest, blockSize_, Buffers(stripes_), firstBytes)) {
+    // When it raises, the offset of the failing byte is in `reached`.
+    if (const auto markerOffset = ScanStriped(source, *endTest, blockSize_, Buffers(stripes_),
+                                              firstBytes, reached.bytesRead)) {
       return FoundAt(*markerOffset, endTest, firstBytes);
     }
+    // Every byte up to the size was scanned; what follows reads some of them again.
+    reached.bytesRead = *endTest;
     KeepRestOfHeader(source, *endTest, firstBytes);
     // Bytes appended meanwhile are scanned front to back; the matcher takes up the last bytes
     // scanned so far, so that a marker across the old end is found too.
@@ -90,18 +100,30 @@ ScanReport MarkerScanner::ScanSource(os::ByteSource& source) {
     endTest.reset();
   }
   BlockReader reader(source, std::span(Buffers(1)[0].Data(), blockSize_), position, endTest);
-  for (std::uint64_t blockStart = reader.Position();; blockStart = reader.Position()) {
-    const std::span<const unsigned char> block = reader.Next();
-    if (block.empty()) {
-      break;
+  try {
+    for (std::uint64_t blockStart = reader.Position();; blockStart = reader.Position()) {
+      const std::span<const unsigned char> block = reader.Next();
+      if (block.empty()) {
+        break;
+      }
+      if (!firstBytes.Full()) {
+        firstBytes.Keep(blockStart, block);
+      }
+      if (const auto markerEnd = matcher.Feed(block)) {
+        return FoundAt(blockStart + *markerEnd - VbaProjectMarker.size(), reader.Size(),
+                       firstBytes);
+      }
     }
-    if (!firstBytes.Full()) {
-      firstBytes.Keep(blockStart, block);
+  } catch (...) {
+    // Every block handed out before the failure was searched.
+    reached.bytesRead = reader.Position();
+    if (reader.Size()) {
+      reached.size = reader.Size();
     }
-    if (const auto markerEnd = matcher.Feed(block)) {
-      return FoundAt(blockStart + *markerEnd - VbaProjectMarker.size(), reader.Size(), firstBytes);
-    }
+    throw;
   }
+  // An encrypted drawing fails only once it was read to its end.
+  reached = {reader.Position(), reader.Size()};
   return AbsentAfter(reader.Position(), reader.Size(), firstBytes);
 }
 

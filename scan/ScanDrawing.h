@@ -36,6 +36,13 @@ struct ScanReport {
   std::optional<DrawingHeader> drawing;
 };
 
+// How far a scan had come when it failed: every byte before `bytesRead` was read and searched, and
+// `size` is the size at the last end test (none for a stream, or before the first end test).
+struct ScanProgress {
+  std::uint64_t bytesRead = 0;
+  std::optional<std::uint64_t> size;
+};
+
 // A scanner owns its buffers, so one scanner can scan many files without allocating again. One
 // scanner serves one thread at a time. A large file is scanned in stripes on several threads, each
 // reading and searching its own blocks, so that the scan keeps pace with reading the file.
@@ -56,6 +63,9 @@ class MarkerScanner {
   ScanReport ScanStandardInput();
   // Scans any source of bytes; the seam for tests and for callers that open files themselves.
   ScanReport ScanSource(os::ByteSource& source);
+  // The same; when it raises, `reached` tells how far the scan had come, for callers that report
+  // the bytes read up to a failure.
+  ScanReport ScanSource(os::ByteSource& source, ScanProgress& reached);
 
  private:
   std::span<const AlignedBlock> Buffers(std::size_t count);

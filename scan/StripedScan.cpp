@@ -23,6 +23,7 @@ struct StripeOutcome {
   std::uint64_t block = NoBlock;
   std::uint64_t markerOffset = 0;
   std::exception_ptr failure;
+  std::uint64_t failureOffset = 0;  // the byte that could not be read, with `failure`
 };
 
 // Lowers `first` to `block` unless it is lower already.
@@ -37,7 +38,7 @@ void LowerTo(std::atomic<std::uint64_t>& first, std::uint64_t block) {
 std::optional<std::uint64_t> ScanStriped(os::ByteSource& file, std::uint64_t size,
                                          std::size_t blockSize,
                                          std::span<const AlignedBlock> buffers,
-                                         FirstBytes& firstBytes) {
+                                         FirstBytes& firstBytes, std::uint64_t& failedAt) {
   const std::size_t stripes = buffers.size();
   const std::uint64_t blockCount = (size + blockSize - 1) / blockSize;
   // The lowest block in which any thread met a marker or a failure; blocks past it are not read.
@@ -51,8 +52,10 @@ std::optional<std::uint64_t> ScanStriped(os::ByteSource& file, std::uint64_t siz
     const std::uint64_t start = block * blockSize;
     const auto wanted =
         static_cast<std::size_t>(std::min<std::uint64_t>(blockSize + Overlap, size - start));
+    std::uint64_t readUpTo = start;
     try {
       const std::size_t got = file.ReadAt(start, std::span(buffer.Data(), wanted));
+      readUpTo = start + got;
       if (block == 0) {
         firstBytes.Keep(0, std::span<const unsigned char>(buffer.Data(), got));
       }
@@ -70,6 +73,7 @@ std::optional<std::uint64_t> ScanStriped(os::ByteSource& file, std::uint64_t siz
       }
     } catch (...) {
       outcome.failure = std::current_exception();
+      outcome.failureOffset = readUpTo;
     }
     outcome.block = block;
     LowerTo(firstEvent, block);
@@ -105,6 +109,7 @@ std::optional<std::uint64_t> ScanStriped(os::ByteSource& file, std::uint64_t siz
   for (const StripeOutcome& outcome : outcomes) {
     if (outcome.block != NoBlock && outcome.block == firstEvent.load()) {
       if (outcome.failure) {
+        failedAt = outcome.failureOffset;
         std::rethrow_exception(outcome.failure);
       }
       return outcome.markerOffset;

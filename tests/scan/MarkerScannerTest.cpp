@@ -21,24 +21,38 @@ constexpr unsigned StripeCounts[] = {1, 3};
 // A failure of the disk, as the system reports it ("I/O error 1117").
 constexpr int DiskError = 1117;
 
+// What a failed scan had come to: the bytes read and searched, and the size it last saw.
+std::string Reached(std::uint64_t bytesRead, const std::string& sizeSeen) {
+  return " after " + std::to_string(bytesRead) + " bytes" +
+         (sizeSeen.empty() ? sizeSeen : ", size " + sizeSeen);
+}
+
 // What a scan answered, in a form that tables compare and failures print.
 std::string Answer(MarkerScanner& scanner, MemorySource& source) {
+  ScanProgress reached;
   try {
-    const ScanReport report = scanner.ScanSource(source);
+    const ScanReport report = scanner.ScanSource(source, reached);
     return report.markerOffset ? "marker at " + std::to_string(*report.markerOffset) : "clean";
   } catch (const EInOutError& error) {
-    return "error " + std::to_string(error.ErrorCode());
+    return "error " + std::to_string(error.ErrorCode()) +
+           Reached(reached.bytesRead, reached.size ? std::to_string(*reached.size) : "");
   }
 }
 
-// What a scan byte by byte answers when reading byte `failure` (if any) fails with `code`: the
-// first marker wholly before it, else the failure.
-std::string ReferenceAnswer(const Bytes& bytes, std::optional<std::size_t> failure, int code) {
+// What a scan byte by byte answers when reading byte `failure` (if any) of a file (of its full
+// size) or a stream fails with `code`: the first marker wholly before it, else the failure, with
+// every byte before it read.
+std::string ReferenceAnswer(const Bytes& bytes, std::optional<std::size_t> failure, int code,
+                            MemorySource::Kind kind = MemorySource::Kind::File) {
   const std::size_t readable = std::min(failure.value_or(bytes.size()), bytes.size());
   if (const auto offset = ReferenceMarkerOffset(std::span(bytes).first(readable))) {
     return "marker at " + std::to_string(*offset);
   }
-  return readable < bytes.size() ? "error " + std::to_string(code) : "clean";
+  if (readable == bytes.size()) {
+    return "clean";
+  }
+  return "error " + std::to_string(code) +
+         Reached(readable, kind == MemorySource::Kind::File ? std::to_string(bytes.size()) : "");
 }
 
 TEST(MarkerScanner, ReportsEachFixtureForFilesAndStreamsInBlocksOfEverySize) {
@@ -127,11 +141,14 @@ TEST(MarkerScanner, AnEndTestThatFindsTheSizeBelowThePositionReachedIsAShrink) {
     std::uint64_t cutTo;
     const char* answer;
   } rows[] = {
-      {"front to back, below the 128 bytes read by end test 3", 1, 3, 10, "error 100"},
-      {"front to back, one byte below the position", 1, 3, 127, "error 100"},
+      {"front to back, below the 128 bytes read by end test 3", 1, 3, 10,
+       "error 100 after 128 bytes, size 10"},
+      {"front to back, one byte below the position", 1, 3, 127,
+       "error 100 after 128 bytes, size 127"},
       {"front to back, at the position: the end", 1, 3, 128, "clean"},
-      {"after the stripes, below the old end", 3, 2, 10, "error 100"},
-      {"after the stripes, one byte below the old end", 3, 2, 5119, "error 100"},
+      {"after the stripes, below the old end", 3, 2, 10, "error 100 after 5120 bytes, size 10"},
+      {"after the stripes, one byte below the old end", 3, 2, 5119,
+       "error 100 after 5120 bytes, size 5119"},
   };
   for (const auto& row : rows) {
     MemorySource source(bytes, MemorySource::Kind::File);
@@ -239,7 +256,14 @@ TEST(MarkerScanner, AnEncryptedDrawingOfThe2004FormatOnWithoutTheMarkerIsAFailur
         for (const auto& row : rows) {
           MemorySource source(row.bytes, kind);
           MarkerScanner scanner(blockSize, stripes);
-          EXPECT_EQ(Answer(scanner, source), row.answer)
+          // Found encrypted once the whole file was read.
+          const std::string size = std::to_string(row.bytes.size());
+          const std::string expected =
+              row.answer != encrypted
+                  ? row.answer
+                  : row.answer + " after " + size + " bytes" +
+                        (kind == MemorySource::Kind::File ? ", size " + size : std::string{});
+          EXPECT_EQ(Answer(scanner, source), expected)
               << row.name << ", block " << blockSize << ", stripes " << stripes
               << (kind == MemorySource::Kind::File ? ", file" : ", stream");
         }
@@ -296,7 +320,7 @@ TEST(MarkerScanner, AgreesWithTheReferenceOnRandomInputsBlockSizesStripesAndFail
       }
     }
     MarkerScanner scanner(blockSize, stripes);
-    ASSERT_EQ(Answer(scanner, source), ReferenceAnswer(bytes, failure, code))
+    ASSERT_EQ(Answer(scanner, source), ReferenceAnswer(bytes, failure, code, kind))
         << "round " << round << ", block " << blockSize << ", stripes " << stripes
         << ", failure at " << failure.value_or(bytes.size()) << ", code " << code;
   }
