@@ -14,6 +14,9 @@ constexpr std::uint64_t ClaimedAtOnce = 64;
 constexpr std::size_t DeliveryBatch = 64;
 constexpr auto DeliveryDelay = std::chrono::milliseconds(20);
 constexpr auto TickInterval = std::chrono::milliseconds(100);
+// After a stop at the first macros, a scan ends at its next read; one that has not ended within
+// this waits in an open or a read that may never return (a pipe without a writer).
+constexpr auto StoppedScanGrace = std::chrono::milliseconds(200);
 
 }  // namespace
 
@@ -97,6 +100,7 @@ void OrderedPipeline::StartWorkers(std::size_t wanted) {
   for (; wanted > 0 && workers_.size() < workerCount_; --wanted) {
     try {
       workers_.emplace_back([this] { RunWorker(); });
+      ++workersRunning_;
     } catch (const std::system_error&) {
       workerCount_ = workers_.size();  // the system gives no more: go on with those there are
       return;
@@ -119,8 +123,19 @@ void OrderedPipeline::Finish() {
   if (delivery_.joinable()) {
     delivery_.join();
   }
+  {
+    std::unique_lock lock(mutex_);
+    if (answerFound_) {
+      leftScansRunning_ =
+          !workerEnded_.wait_for(lock, StoppedScanGrace, [this] { return workersRunning_ == 0; });
+    }
+  }
   for (std::thread& worker : workers_) {
-    worker.join();
+    if (leftScansRunning_) {
+      worker.detach();
+    } else {
+      worker.join();
+    }
   }
   finished_ = true;
   if (failure_) {
@@ -129,6 +144,18 @@ void OrderedPipeline::Finish() {
 }
 
 void OrderedPipeline::RunWorker() {
+  // Says on every way out that this worker has ended, so that Finish knows it can be joined.
+  struct EndNotice {
+    explicit EndNotice(OrderedPipeline& owner) : pipeline(owner) {}
+    EndNotice(const EndNotice&) = delete;
+    EndNotice& operator=(const EndNotice&) = delete;
+    ~EndNotice() {
+      const std::lock_guard lock(pipeline.mutex_);
+      --pipeline.workersRunning_;
+      pipeline.workerEnded_.notify_all();
+    }
+    OrderedPipeline& pipeline;
+  } const endNotice{*this};
   try {
     // A large file is read in stripes only while no other job waits: with work queued, the
     // other workers keep the disks and cores busy already.
@@ -210,6 +237,9 @@ void OrderedPipeline::RunQueuedHere(std::unique_lock<std::mutex>& lock) {
 
 void OrderedPipeline::StoreResults(std::uint64_t fromSequence,
                                    std::vector<std::optional<FileResult>>& results) {
+  if (fromSequence < firstSequence_) {
+    return;  // given up when the run had its answer
+  }
   bool macros = false;
   for (std::size_t index = 0; index < results.size(); ++index) {
     Slot& slot = slots_[fromSequence + index - firstSequence_];
@@ -219,6 +249,7 @@ void OrderedPipeline::StoreResults(std::uint64_t fromSequence,
   }
   resultsWaiting_ += results.size();
   if (stopAtFirstMacros_ && macros) {
+    answerFound_ = true;
     stopping_ = true;
     meter_.RequestStop();
     spaceFree_.notify_all();
@@ -257,7 +288,11 @@ bool OrderedPipeline::DeliverReady(std::unique_lock<std::mutex>& lock, bool wait
     });
   }
   std::size_t taken = 0;
-  for (; !slots_.empty() && slots_.front().done; ++taken) {
+  // Once the run has its answer, a scan still running is not waited for: it may never end.
+  while (!slots_.empty() && (slots_.front().done || answerFound_)) {
+    if (slots_.front().done) {
+      ++taken;
+    }
     if (slots_.front().result) {
       ready_.push_back(std::move(*slots_.front().result));
     }

@@ -26,8 +26,9 @@ class OrderedPipeline {
   // `stripes`: how many threads a worker may use to read one large file while no other job
   // waits.
   // `meter` counts the bytes read, and stops the scans still running when the run stops.
-  // `stopAtFirstMacros`: once a file with macros is found, no further job is started and the
-  // scans still running are stopped.
+  // `stopAtFirstMacros`: once a file with macros is found, no further job is started, the scans
+  // still running are stopped, and the results of those not yet done are given up (a scan may
+  // wait for ever on a stream).
   OrderedPipeline(unsigned workers, unsigned stripes, ResultSink& sink, ReadMeter& meter,
                   bool stopAtFirstMacros);
   OrderedPipeline(const OrderedPipeline&) = delete;
@@ -41,8 +42,13 @@ class OrderedPipeline {
   // the next path from a pipe). Returns false once the run is ending.
   bool Flush();
   // Waits until every job started has been handed to the sink, then stops the threads. Raises
-  // what a thread raised beyond a scan failure (such as std::bad_alloc).
+  // what a thread raised beyond a scan failure (such as std::bad_alloc). After a stop at the
+  // first macros, a worker that does not end soon (waiting in an open or a read) is left behind:
+  // then LeftScansRunning() holds.
   void Finish();
+  // Whether Finish left workers in scans that would not end. They still use this pipeline and the
+  // meter, so neither may be destroyed: the caller ends the process once its output is out.
+  [[nodiscard]] bool LeftScansRunning() const { return leftScansRunning_; }
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -100,8 +106,11 @@ class OrderedPipeline {
   std::size_t resultsWaiting_ = 0;       // results stored and not yet taken by the delivery
   std::size_t idleWorkers_ = 0;          // workers waiting for a job
   Clock::time_point lastDelivery_ = Clock::now();
-  bool inputEnded_ = false;  // Finish was called: no more jobs will come
-  bool stopping_ = false;    // start no further job; deliver what was started
+  bool inputEnded_ = false;   // Finish was called: no more jobs will come
+  bool stopping_ = false;     // start no further job; deliver what was started
+  bool answerFound_ = false;  // stopped at the first macros: results not yet done are given up
+  std::size_t workersRunning_ = 0;       // started and not yet returned
+  std::condition_variable workerEnded_;  // Finish waits for the workers
   std::exception_ptr failure_;
 
   bool delivering_ = true;         // the sink still takes results; the delivering thread's own
@@ -109,4 +118,5 @@ class OrderedPipeline {
   std::vector<std::thread> workers_;
   std::thread delivery_;  // not joinable when the system refused it: the submitter delivers
   bool finished_ = false;
+  bool leftScansRunning_ = false;
 };

@@ -1,5 +1,7 @@
 #include "cli/RunScan.h"
 
+#include <cstdlib>
+
 #include "cli/FileSelection.h"
 #include "cli/ListedPaths.h"
 #include "cli/OrderedPipeline.h"
@@ -94,6 +96,12 @@ int RunScan(const ScanOptions& options) {
       source.SubmitListedPaths(*options.filesFrom, options.nullSeparatedList ? '\0' : '\n');
     }
     pipeline.Finish();
+    if (pipeline.LeftScansRunning()) {
+      // -q has its answer, and a scan waits on a stream that may never end: the run ends here,
+      // its output flushed, without destroying what that scan still uses.
+      reporter.Finish();
+      std::_Exit(ExitStatus(reporter.Totals()));
+    }
   }
   reporter.Finish();
   return ExitStatus(reporter.Totals());
