@@ -5,11 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
 #include <thread>
 
 #include "VbascanFixture.h"
+#include "tests/support/PosixSocketFile.h"
 
 namespace {
 
@@ -41,26 +40,6 @@ void RemoveTreeAt(int folder, const char* name) {
     ::closedir(listing);
   }
   ::unlinkat(folder, name, inner >= 0 ? AT_REMOVEDIR : 0);
-}
-
-// Whether some process has `folder` open: a walk keeps a folder open while jobs of its files
-// wait for a worker.
-bool SomeProcessHoldsOpen(const fs::path& folder) {
-  std::error_code ignored;
-  for (fs::directory_iterator process("/proc", ignored), end; process != end;
-       process.increment(ignored)) {
-    const std::string pid = process->path().filename();
-    if (!std::all_of(pid.begin(), pid.end(), [](char c) { return std::isdigit(c) != 0; })) {
-      continue;
-    }
-    for (fs::directory_iterator descriptor(process->path() / "fd", ignored); descriptor != end;
-         descriptor.increment(ignored)) {
-      if (fs::read_symlink(descriptor->path(), ignored) == folder) {
-        return true;
-      }
-    }
-  }
-  return false;
 }
 
 using PosixTreeWalkTest = VbascanTest;
@@ -99,11 +78,11 @@ TEST_F(PosixTreeWalkTest, LinksInsideFoldersAreFollowedOnlyWithFollowAndLoopsEnd
       << named.Describe();
 }
 
-TEST_F(PosixTreeWalkTest, AnEntrySwappedForALinkAfterTheListingIsNotFollowed) {
+TEST_F(PosixTreeWalkTest, AnEntrySwappedAfterTheListingIsTakenForWhatItIsNow) {
   // The only worker reads standard input, a pipe held open by the test, while the walk lists
-  // "tree" and queues its files behind it; the files are swapped for links then, after the listing
-  // and before any open, and the pipe closed. The swap cannot come too early: a link already in
-  // the listing is skipped alike.
+  // "tree" and queues its files behind it; the files are swapped for links and a socket then,
+  // after the listing and before any open, and the pipe closed. The swap cannot come too early:
+  // a link or a socket already in the listing is skipped alike.
   Write("outside/secret.dwg", BytesWithMarker(10, 10));
   const fs::path fifo = Folder() / "input";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -116,15 +95,18 @@ TEST_F(PosixTreeWalkTest, AnEntrySwappedForALinkAfterTheListingIsNotFollowed) {
       {{},
        "-: clean\n",
        "vbascan: tree/a.dwg: skipped (symbolic link, not followed without -L)\n"
-       "vbascan: tree/b.dwg: skipped (symbolic link, not followed without -L)\n"},
+       "vbascan: tree/b.dwg: skipped (symbolic link, not followed without -L)\n"
+       "vbascan: tree/c.dwg: skipped (socket)\n"},
       {{"-L"},
        "-: clean\ntree/a.dwg: macros\n",
-       "vbascan: tree/b.dwg: skipped (character device)\n"},
+       "vbascan: tree/b.dwg: skipped (character device)\n"
+       "vbascan: tree/c.dwg: skipped (socket)\n"},
   };
   for (const SwapCase& swap : cases) {
     SCOPED_TRACE(swap.options.empty() ? "without -L" : "with -L");
     Write("tree/a.dwg", CleanBytes(10));
     Write("tree/b.dwg", CleanBytes(10));
+    Write("tree/c.dwg", CleanBytes(10));
     ProcessRequest request;
     // The shell gives the pipe as standard input, then becomes vbascan.
     request.arguments = {"/bin/sh", "-c",          R"(exec "$0" "$@" < input)", VBASCAN_PATH, "-j",
@@ -147,6 +129,8 @@ TEST_F(PosixTreeWalkTest, AnEntrySwappedForALinkAfterTheListingIsNotFollowed) {
     fs::create_symlink(Folder() / "outside/secret.dwg", Folder() / "tree/a.dwg");
     fs::remove(Folder() / "tree/b.dwg");
     fs::create_symlink("/dev/zero", Folder() / "tree/b.dwg");
+    fs::remove(Folder() / "tree/c.dwg");
+    MakeSocketFile(Folder() / "tree/c.dwg");  // which no open can open
     ::close(writer);
     runner.join();
     EXPECT_TRUE(listed) << "the walk never held tree open";

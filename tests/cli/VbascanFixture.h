@@ -32,6 +32,11 @@ inline constexpr bool OnWindows = false;
 // elsewhere. For what a walk of a root typed without any separator prints.
 std::string WalkJoined(std::string text);
 
+// Whether some process has the file or folder at `path` (absolute, links resolved) open, as read
+// from /proc: POSIX systems only. A walk keeps a folder open while jobs of its files wait; a
+// scan keeps a pipe open while it waits for a writer.
+bool SomeProcessHoldsOpen(const std::filesystem::path& path);
+
 // What vbascan says of the entry that MakeSkippedEntry makes, in "skipped (...)".
 extern const char* const SkippedEntryReason;
 // The message for an entry that UnreadableEntry keeps from the run.
