@@ -51,8 +51,9 @@ constexpr const char* JsonHelp = R"(JSON Lines (--json):
   One object per file: {"type":"file", "path", "verdict" ("macros", "clean", "error" or
   "skipped"), "size", "bytes_read", "marker_offset" (first byte of the marker),
   "error_code", "error_message", "reason" (why a file was skipped)}, with null where a
-  field does not apply; then one {"type":"summary"} object with the counts, the bytes read,
-  the elapsed seconds and the exit status. A path that is not valid UTF-8 is kept
+  field does not apply (with "error", "size" and "bytes_read" tell how far the scan came);
+  then one {"type":"summary"} object with the counts, the bytes read, the elapsed seconds
+  and the exit status. A path that is not valid UTF-8 is kept
   lossless: "path" shows it with U+FFFD for each ill-formed sequence (a cut multi-byte
   character is one, as Unicode recommends and common decoders do), and "path_base64" holds
   its exact bytes in standard base64 (the field is absent for valid UTF-8 paths).

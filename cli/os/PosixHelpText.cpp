@@ -9,13 +9,16 @@ const char* const FoldersHelp = R"(Folders and links:
   limit. A symbolic link named on the command line is followed; links met inside a folder
   are reported as skipped unless -L is given, and then a link that leads back into its own
   folder tree is reported as a loop. Pipes, sockets and devices met inside a folder are
-  reported as skipped, with the reason, and never opened. --ext and --glob choose among the
-  files met inside folders; a path named on the command line or in --files-from is always
-  scanned. In a --glob PATTERN, "*", "?" and "[...]" match within one name, as in the shell;
-  "**" standing alone between slashes matches any number of folders ("**/x.dwg",
-  "a/**/x.dwg", "a/**"). A PATH of "-" scans the bytes of standard input. In --files-from an
-  entry of 4096 bytes or more (the system refuses a path that long) or a line with a NUL byte
-  is an error for that entry, and the list goes on.)";
+  reported as skipped, with the reason, and never read or waited on. --ext and --glob choose
+  among the files met inside folders; a path named on the command line or in --files-from is
+  always scanned. In a --glob PATTERN, "*", "?" and "[...]" match within one name, as in the
+  shell; "**" standing alone between slashes matches any number of folders ("**/x.dwg",
+  "a/**/x.dwg", "a/**"). A PATH of "-" scans the bytes of standard input. A named pipe, as a
+  PATH or as the FILE of --files-from, is read as cat reads it: vbascan waits for its first
+  writer, then reads to the end. Files of /proc and /sys are read as far as the kernel has
+  bytes for them, whatever size they give. In --files-from an entry of 4096 bytes or more
+  (the system refuses a path that long) or a line with a NUL byte is an error for that
+  entry, and the list goes on.)";
 
 const char* const NamesHelp = R"(Names in the output:
   In the line modes (PATH: verdict, -l, --files-without-macros without -0) and in the
