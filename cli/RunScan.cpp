@@ -13,6 +13,8 @@
 
 namespace {
 
+constexpr const char* StandardInputReadOnce = "standard input (\"-\") is read only once";
+
 // Turns the paths of a run into jobs: a folder is walked, anything else goes to the engine,
 // which also reports why a path cannot be opened.
 class JobSource {
@@ -24,7 +26,8 @@ class JobSource {
         consume_([&pipeline, inspection = options.inspection](ScanJob&& job) {
           job.inspection = inspection;
           return pipeline.Submit(std::move(job));
-        }) {}
+        }),
+        standardInputTaken_(options.filesFrom == "-") {}
 
   // Each named path goes to the workers at once: the next one may be slow to come.
   bool SubmitNamedPath(std::string path) {
@@ -54,6 +57,11 @@ class JobSource {
   bool SubmitPath(std::string path) {
     ScanJob job;
     if (path == "-") {
+      // Read once: after that its bytes are gone, and a second record would call them clean.
+      if (standardInputTaken_) {
+        return consume_(SkippedJob(std::move(path), StandardInputReadOnce));
+      }
+      standardInputTaken_ = true;
       job.kind = JobKind::ScanStandardInput;
     } else if (os::IsFolder(path)) {
       return walker_.Walk(path, consume_);
@@ -66,6 +74,7 @@ class JobSource {
   TreeWalker walker_;
   OrderedPipeline& pipeline_;
   JobConsumer consume_;
+  bool standardInputTaken_;  // by a "-" already, or as the list of paths
 };
 
 }  // namespace

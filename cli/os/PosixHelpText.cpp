@@ -13,9 +13,10 @@ const char* const FoldersHelp = R"(Folders and links:
   files met inside folders; a path named on the command line or in --files-from is always
   scanned. In a --glob PATTERN, "*", "?" and "[...]" match within one name, as in the shell;
   "**" standing alone between slashes matches any number of folders ("**/x.dwg",
-  "a/**/x.dwg", "a/**"). A PATH of "-" scans the bytes of standard input. In --files-from an
-  entry of 4096 bytes or more (the system refuses a path that long) or a line with a NUL byte
-  is an error for that entry, and the list goes on.)";
+  "a/**/x.dwg", "a/**"). A PATH of "-" scans the bytes of standard input, once: a further
+  "-" in a --files-from list, or any in a list read from standard input, is skipped. In
+  --files-from an entry of 4096 bytes or more (the system refuses a path that long) or a line
+  with a NUL byte is an error for that entry, and the list goes on.)";
 
 const char* const NamesHelp = R"(Names in the output:
   In the line modes (PATH: verdict, -l, --files-without-macros without -0) and in the
