@@ -1,5 +1,8 @@
 #include "cli/RunScan.h"
 
+#include <string>
+#include <vector>
+
 #include "cli/FileSelection.h"
 #include "cli/ListedPaths.h"
 #include "cli/OrderedPipeline.h"
@@ -28,6 +31,9 @@ class JobSource {
           return pipeline.Submit(std::move(job));
         }),
         standardInputTaken_(options.filesFrom == "-") {}
+
+  // Whether the walks met entries and --ext/--glob took none of them.
+  [[nodiscard]] bool SelectedNone() const { return walker_.SelectedNone(); }
 
   // Each named path goes to the workers at once: the next one may be slow to come.
   bool SubmitNamedPath(std::string path) {
@@ -77,6 +83,23 @@ class JobSource {
   bool standardInputTaken_;  // by a "-" already, or as the list of paths
 };
 
+// What a run whose selection took no file says; a pattern that starts with "=" most likely came
+// from "-g=PATTERN", where the "=" belongs to the value.
+std::string NoneSelectedMessage(const std::vector<std::string>& globs) {
+  std::string message =
+      "no file was selected: --ext and --glob left out every file met in the "
+      "folders walked";
+  for (const std::string& glob : globs) {
+    if (glob.front() == '=') {
+      message += " (the pattern \"" + glob +
+                 "\" starts with \"=\": -g=PATTERN takes the \"=\" "
+                 "into the pattern; write -g PATTERN or --glob=PATTERN)";
+      break;
+    }
+  }
+  return message;
+}
+
 }  // namespace
 
 int RunScan(const ScanOptions& options) {
@@ -100,9 +123,12 @@ int RunScan(const ScanOptions& options) {
       }
     }
     if (goOn && options.filesFrom) {
-      source.SubmitListedPaths(*options.filesFrom, options.nullSeparatedList ? '\0' : '\n');
+      goOn = source.SubmitListedPaths(*options.filesFrom, options.nullSeparatedList ? '\0' : '\n');
     }
     pipeline.Finish();
+    if (goOn && source.SelectedNone()) {
+      reporter.NoneSelected(NoneSelectedMessage(options.globs));
+    }
   }
   reporter.Finish();
   return ExitStatus(reporter.Totals());

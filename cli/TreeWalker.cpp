@@ -162,8 +162,10 @@ bool TreeWalker::VisitNonFolder(const std::shared_ptr<const os::Folder>& parent,
     return consume(SkippedJob(std::move(path), LinkLoop));  // whatever the selection
   }
   if (!selection_.TakesFile(name, relativePath)) {
+    ++leftOut_;
     return true;
   }
+  ++selected_;
   if (kind != os::EntryKind::File) {
     return consume(SkippedJob(std::move(path), SkipReason(kind, links_)));
   }
@@ -181,6 +183,7 @@ bool TreeWalker::VisitFolder(const std::shared_ptr<const os::Folder>& parent, st
                              std::string relativePath, std::string name, bool throughLink,
                              std::optional<Ticket> listing, const JobConsumer& consume) {
   if (!selection_.EntersFolder(name, relativePath)) {
+    ++leftOut_;
     return true;
   }
   FolderListing listed = listing ? ahead_.Take(*listing) : ListEntry(*parent, name, links_);

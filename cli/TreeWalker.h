@@ -4,6 +4,7 @@
 // changed after the listing leads the walk elsewhere, and the depth of a tree does not matter.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -27,6 +28,8 @@ class TreeWalker {
   // Only the entries of the folders on the current branch, and of a few folders listed ahead,
   // are held at once. Returns false when `consume` asked to stop.
   bool Walk(const std::string& root, const JobConsumer& consume);
+  // Whether the selection left out entries met in the walks so far and took none of them.
+  [[nodiscard]] bool SelectedNone() const { return leftOut_ > 0 && selected_ == 0; }
 
  private:
   using Ticket = ListingAhead::Ticket;
@@ -66,4 +69,6 @@ class TreeWalker {
   os::Links links_;
   ListingAhead ahead_;
   std::vector<Folder> branch_;  // the folders from the root down to the one being listed
+  std::uint64_t selected_ = 0;  // entries the selection took, in every walk
+  std::uint64_t leftOut_ = 0;   // entries it left out
 };
