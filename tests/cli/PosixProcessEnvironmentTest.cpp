@@ -1,5 +1,9 @@
 // How vbascan copes with a POSIX process environment set against it: a system that refuses
-// threads, and little memory.
+// threads, and little memory. The tests named AddressSpaceLimit cannot run under a sanitizer.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 
 #include "VbascanFixture.h"
@@ -81,6 +85,47 @@ TEST_F(PosixProcessEnvironmentTest, ANeverEndingLineInAListIsRefusedInBoundedMem
   const std::string refused = "vbascan: " + std::string(4096, 'a') + ": ";
   EXPECT_EQ(run.errors.rfind(refused, 0), 0U) << run.errors.substr(0, 200);
   EXPECT_EQ(Pieces(run.errors).size(), 1U) << run.errors.substr(0, 200);
+}
+
+// Not under a sanitizer: its own memory takes far more address space than such a limit allows.
+TEST_F(PosixProcessEnvironmentTest, AddressSpaceLimitMakesAFolderTooLargeToListAnError) {
+  // 100,000 names of 250 bytes take some 35 MB to list and sort, several times what is left
+  // under the limit; the small folders after it fit many times over.
+  MakeFolder("tree/huge");
+  const std::string stem(244, 'n');
+  for (int index = 0; index < 100'000; ++index) {
+    const std::string name = (Folder() / "tree/huge" / (stem + std::to_string(100'000 + index)));
+    const int file = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    ASSERT_GE(file, 0) << name;
+    ::close(file);
+  }
+  std::vector<std::string> small;
+  for (int index = 0; index < 5; ++index) {
+    small.push_back("tree/m/clean-" + std::to_string(index) + ".dwg");
+    Write(small.back(), CleanBytes(1000));
+  }
+  Write("tree/z/macros.dwg", BytesWithMarker(10, 10));
+
+  for (const char* jobs : {"1", "16"}) {
+    const ProcessResult run = RunLimited("--as=24000000", {"-j", jobs, "--no-summary", "tree"});
+    EXPECT_EQ(run.exitStatus, 3) << jobs << "\n" << run.Describe();
+    const std::vector<std::string> lines = Pieces(run.output);
+    const std::vector<std::string> errors = Pieces(run.errors);
+    ASSERT_FALSE(lines.empty()) << jobs << "\n" << run.Describe();
+    EXPECT_EQ(lines.back(), "tree/z/macros.dwg: macros") << jobs << "\n" << run.Describe();
+    ASSERT_FALSE(errors.empty()) << jobs << "\n" << run.Describe();
+    EXPECT_EQ(errors.front(), "vbascan: tree/huge: I/O error 8.") << jobs << "\n" << run.Describe();
+    // Memory that the failed listing gave back may stay with its thread's allocator, so a file
+    // scanned next may also find none for its buffer: then it is an error of its own, never a
+    // verdict and never left out.
+    for (const std::string& path : small) {
+      const auto count =
+          std::count(lines.begin(), lines.end(), path + ": clean") +
+          std::count(errors.begin(), errors.end(), "vbascan: " + path + ": I/O error 8.");
+      EXPECT_EQ(count, 1) << path << " with " << jobs << " jobs\n" << run.Describe();
+    }
+    EXPECT_EQ(lines.size() + errors.size(), small.size() + 2) << jobs << "\n" << run.Describe();
+  }
 }
 
 }  // namespace
