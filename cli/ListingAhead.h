@@ -51,6 +51,8 @@ class ListingAhead {
   FolderListing Take(Ticket& ticket);
   // Drops every listing asked for and not taken (a walk that stopped early).
   void Forget();
+  // How many listings were asked for and not yet taken: as many folders may be open for them.
+  [[nodiscard]] std::size_t Outstanding() const { return asked_; }
 
  private:
   struct Task {

@@ -1,9 +1,12 @@
 #include "cli/RunScan.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "cli/FileSelection.h"
+#include "cli/HeldFolders.h"
 #include "cli/ListedPaths.h"
 #include "cli/OrderedPipeline.h"
 #include "cli/Reporter.h"
@@ -22,9 +25,9 @@ constexpr const char* StandardInputReadOnce = "standard input (\"-\") is read on
 // which also reports why a path cannot be opened.
 class JobSource {
  public:
-  JobSource(const ScanOptions& options, OrderedPipeline& pipeline)
+  JobSource(const ScanOptions& options, HeldFolders& folders, OrderedPipeline& pipeline)
       : selection_(options.extensions, options.globs),
-        walker_(selection_, options.followLinks),
+        walker_(selection_, options.followLinks, folders, [&pipeline] { return pipeline.Flush(); }),
         pipeline_(pipeline),
         consume_([&pipeline, inspection = options.inspection](ScanJob&& job) {
           job.inspection = inspection;
@@ -83,6 +86,32 @@ class JobSource {
   bool standardInputTaken_;  // by a "-" already, or as the list of paths
 };
 
+// Open files beside the folders and the workers' files: the list of paths, and a few that the
+// system's libraries may open.
+constexpr std::size_t SpareHandles = 8;
+// A folder, and the one being opened in it: the fewest a walk can go on with.
+constexpr std::size_t FewestFolders = 2;
+
+// Each worker holds one file open while it reads it: no more workers than leave room for the
+// folders of a walk, when the system allows only a few open files (`room`).
+unsigned JobsWithin(unsigned jobs, std::size_t room) {
+  if (room == SIZE_MAX) {
+    return jobs;
+  }
+  const std::size_t most =
+      room > SpareHandles + FewestFolders + 1 ? room - SpareHandles - FewestFolders : 1;
+  return static_cast<unsigned>(std::min<std::size_t>(jobs, most));
+}
+
+// How many folders a run may hold open beside its workers' files.
+std::size_t FoldersWithin(std::size_t room, unsigned jobs) {
+  if (room == SIZE_MAX) {
+    return SIZE_MAX;
+  }
+  const std::size_t taken = SpareHandles + jobs;
+  return room > taken + FewestFolders ? room - taken : FewestFolders;
+}
+
 // What a run whose selection took no file says; a pattern that starts with "=" most likely came
 // from "-g=PATTERN", where the "=" belongs to the value.
 std::string NoneSelectedMessage(const std::vector<std::string>& globs) {
@@ -107,14 +136,15 @@ int RunScan(const ScanOptions& options) {
   OutputStream errors(os::StandardError, 0);
   ReadMeter meter;
   Reporter reporter(options, output, errors, meter);
-  // A walk holds a folder open for each job of its files that waits, and one for each level.
-  os::AllowManyOpenHandles();
+  // A walk holds folders open for the jobs of their files that wait, and for its branch.
+  const std::size_t room = os::AllowManyOpenHandles();
+  const unsigned jobs = JobsWithin(options.jobs, room);
+  HeldFolders folders(FoldersWithin(room, jobs));
   {
     // One job means one thread reading; with more, a large file may be read in stripes.
-    const unsigned stripes = options.jobs == 1 ? 1 : MarkerScanner::DefaultStripes();
-    OrderedPipeline pipeline(options.jobs, stripes, reporter, meter,
-                             options.mode == OutputMode::Quiet);
-    JobSource source(options, pipeline);
+    const unsigned stripes = jobs == 1 ? 1 : MarkerScanner::DefaultStripes();
+    OrderedPipeline pipeline(jobs, stripes, reporter, meter, options.mode == OutputMode::Quiet);
+    JobSource source(options, folders, pipeline);
     bool goOn = true;
     for (const std::string& path : options.paths) {
       goOn = source.SubmitNamedPath(path);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <memory>
 #include <utility>
 
@@ -153,12 +154,37 @@ bool IsFolder(const std::string& path) {
   return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-void AllowManyOpenHandles() {
+std::size_t AllowManyOpenHandles() {
   rlimit limit{};
-  if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
-    limit.rlim_cur = limit.rlim_max;
-    ::setrlimit(RLIMIT_NOFILE, &limit);  // on failure the walk works within the old limit
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) {
+    return SIZE_MAX;
   }
+  if (limit.rlim_cur < limit.rlim_max) {
+    const rlim_t before = limit.rlim_cur;
+    limit.rlim_cur = limit.rlim_max;
+    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) {
+      limit.rlim_cur = before;  // the walk works within the old limit
+    }
+  }
+  if (limit.rlim_cur == RLIM_INFINITY) {
+    return SIZE_MAX;
+  }
+  // Beyond this many, counting the open ones costs more than it tells: a few are taken as open.
+  constexpr rlim_t Countable = 16384;
+  constexpr rlim_t OpenGuess = 64;
+  if (limit.rlim_cur > Countable) {
+    return static_cast<std::size_t>(limit.rlim_cur - OpenGuess);
+  }
+  // A descriptor's number must be below the limit; those open now (inherited ones included) are
+  // not to be had.
+  const auto size = static_cast<int>(limit.rlim_cur);
+  int free = 0;
+  for (int descriptor = 0; descriptor < size; ++descriptor) {
+    if (::fcntl(descriptor, F_GETFD) == -1 && errno == EBADF) {
+      ++free;
+    }
+  }
+  return static_cast<std::size_t>(free);
 }
 
 }  // namespace os
