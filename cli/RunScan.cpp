@@ -116,15 +116,13 @@ std::size_t FoldersWithin(std::size_t room, unsigned jobs) {
 // from "-g=PATTERN", where the "=" belongs to the value.
 std::string NoneSelectedMessage(const std::vector<std::string>& globs) {
   std::string message =
-      "no file was selected: --ext and --glob left out every file met in the "
-      "folders walked";
-  for (const std::string& glob : globs) {
-    if (glob.front() == '=') {
-      message += " (the pattern \"" + glob +
-                 "\" starts with \"=\": -g=PATTERN takes the \"=\" "
-                 "into the pattern; write -g PATTERN or --glob=PATTERN)";
-      break;
-    }
+      "no file was selected: --ext and --glob left out every file met in the folders walked";
+  const auto fromShortOption = std::find_if(
+      globs.begin(), globs.end(), [](const std::string& glob) { return glob.front() == '='; });
+  if (fromShortOption != globs.end()) {
+    message += R"( (the pattern ")" + *fromShortOption +
+               R"(" starts with "=": -g=PATTERN takes the "=" into the pattern; write -g PATTERN )"
+               "or --glob=PATTERN)";
   }
   return message;
 }

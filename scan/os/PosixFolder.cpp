@@ -178,13 +178,13 @@ std::size_t AllowManyOpenHandles() {
   // A descriptor's number must be below the limit; those open now (inherited ones included) are
   // not to be had.
   const auto size = static_cast<int>(limit.rlim_cur);
-  int free = 0;
+  std::size_t unused = 0;
   for (int descriptor = 0; descriptor < size; ++descriptor) {
     if (::fcntl(descriptor, F_GETFD) == -1 && errno == EBADF) {
-      ++free;
+      ++unused;
     }
   }
-  return static_cast<std::size_t>(free);
+  return unused;
 }
 
 }  // namespace os
