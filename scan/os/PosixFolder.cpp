@@ -2,14 +2,17 @@
 // own, entries opened with openat() and, unless links are followed, O_NOFOLLOW.
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "Folder.h"
 #include "PosixErrors.h"
@@ -176,15 +179,17 @@ std::size_t AllowManyOpenHandles() {
     return static_cast<std::size_t>(limit.rlim_cur - OpenGuess);
   }
   // A descriptor's number must be below the limit; those open now (inherited ones included) are
-  // not to be had.
-  const auto size = static_cast<int>(limit.rlim_cur);
-  std::size_t unused = 0;
-  for (int descriptor = 0; descriptor < size; ++descriptor) {
-    if (::fcntl(descriptor, F_GETFD) == -1 && errno == EBADF) {
-      ++unused;
-    }
+  // not to be had. One poll() over every number tells which are open (POLLNVAL: not open).
+  std::vector<pollfd> descriptors(static_cast<std::size_t>(limit.rlim_cur));
+  for (std::size_t number = 0; number < descriptors.size(); ++number) {
+    descriptors[number] = pollfd{static_cast<int>(number), 0, 0};
   }
-  return unused;
+  if (::poll(descriptors.data(), descriptors.size(), 0) < 0) {
+    return static_cast<std::size_t>(limit.rlim_cur - OpenGuess);
+  }
+  return static_cast<std::size_t>(
+      std::count_if(descriptors.begin(), descriptors.end(),
+                    [](const pollfd& descriptor) { return (descriptor.revents & POLLNVAL) != 0; }));
 }
 
 }  // namespace os
