@@ -6,8 +6,11 @@
 #include <charconv>
 #include <memory>
 #include <sstream>
+#include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "cli/UsageError.h"
 #include "cli/os/HelpText.h"
@@ -68,7 +71,8 @@ constexpr const char* ExitStatusHelp = R"(Exit status:
   0   every file was scanned and none holds the marker
   1   the marker was found in at least one file
   2   at least one file could not be scanned or was skipped (one left out by --ext or
-      --glob does not count)
+      --glob does not count); or --ext and --glob left out every file met in the folders
+      walked ("no file was selected" on standard error)
   3   both 1 and 2
   64  bad usage: no PATH, an unknown option or a bad value)";
 
@@ -112,19 +116,29 @@ class HelpFormatter : public CLI::Formatter {
   }
 };
 
-// "DWG" and ".dwg" both select files ending in ".dwg", in any case.
-std::vector<std::string> NormalisedExtensions(const std::vector<std::string>& given) {
+// Each --ext value is a comma-separated list; "DWG" and ".dwg" both select files ending in ".dwg",
+// in any case. An empty item (",dwg", "dwg,", ",") is refused: it would select nothing the user
+// could mean.
+std::vector<std::string> NormalisedExtensions(const std::vector<std::string>& lists) {
   std::vector<std::string> extensions;
-  for (std::string extension : given) {
-    if (!extension.empty() && extension.front() == '.') {
-      extension.erase(0, 1);
+  for (const std::string& list : lists) {
+    for (std::size_t start = 0;;) {
+      const std::size_t comma = std::min(list.find(',', start), list.size());
+      std::string extension = list.substr(start, comma - start);
+      if (!extension.empty() && extension.front() == '.') {
+        extension.erase(0, 1);
+      }
+      if (extension.empty()) {
+        throw UsageError("--ext: an empty extension in \"" + list + "\"");
+      }
+      std::transform(extension.begin(), extension.end(), extension.begin(),
+                     [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+      extensions.push_back(std::move(extension));
+      if (comma == list.size()) {
+        break;
+      }
+      start = comma + 1;
     }
-    if (extension.empty()) {
-      throw UsageError("--ext: an empty extension");
-    }
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    extensions.push_back(extension);
   }
   return extensions;
 }
@@ -218,9 +232,8 @@ std::optional<ScanOptions> ParseCommandLine(int argc, char** argv) {
   app.add_flag("-L,--follow", options.followLinks,
                "Follow symbolic links met inside folders (loops are detected)");
   app.add_option("--ext", extensions,
-                 "Inside folders, scan only files with these extensions, any case "
-                 "(e.g. dwg,dwt,dws,dvb)")
-      ->delimiter(',')
+                 "Inside folders, scan only files with these extensions, any case, separated by "
+                 "commas (e.g. dwg,dwt,dws,dvb); repeatable")
       ->allow_extra_args(false)
       ->option_text("LIST");
   app.add_option("-g,--glob", options.globs,
@@ -288,6 +301,9 @@ std::optional<ScanOptions> ParseCommandLine(int argc, char** argv) {
   }
 
   if (!filesFromOption->empty()) {
+    if (filesFrom.empty()) {
+      throw UsageError("--files-from: an empty value");
+    }
     options.filesFrom = filesFrom;
   }
   if (options.paths.empty() && !options.filesFrom) {

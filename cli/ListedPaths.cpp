@@ -7,8 +7,6 @@
 #include "scan/os/ByteSource.h"
 #include "scan/os/SystemCodes.h"
 
-const std::size_t PathLimit = os::PathLimit;
-
 namespace {
 
 constexpr std::size_t ListBlockSize = std::size_t{64} * 1024;
@@ -56,7 +54,7 @@ bool ForEachListedPath(const std::string& listPath, char separator,
         continue;
       }
       entry += byte;
-      if (entry.size() == PathLimit) {
+      if (entry.size() == os::PathLimit) {
         tooLong = true;
         if (!refuse(std::exchange(entry, std::string{}), EInOutError(os::PathTooLongCode()))) {
           return false;

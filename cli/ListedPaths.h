@@ -10,13 +10,10 @@
 // holding the whole list; entries are ended by `separator` ('\n' or '\0'), empty ones are passed
 // over. An entry that cannot be a path goes to `refuse` with the failure that opening it would
 // meet, as soon as that is known (see scan/os/SystemCodes.h): a name too long with its first
-// PathLimit bytes for one of PathLimit bytes or more (the rest of it is read and dropped, so memory
-// stays bounded even for a line that never ends), and the code for a NUL in a path for a line with
-// a NUL byte in it. Stops when a callback returns false, and then returns false. Raises
-// EInOutError when the list cannot be opened or read.
+// os::PathLimit bytes for one of os::PathLimit bytes or more (the rest of it is read and dropped,
+// so memory stays bounded even for a line that never ends), and the code for a NUL in a path for
+// a line with a NUL byte in it. Stops when a callback returns false, and then returns false.
+// Raises EInOutError when the list cannot be opened or read.
 bool ForEachListedPath(const std::string& listPath, char separator,
                        const std::function<bool(std::string&&)>& each,
                        const std::function<bool(std::string&&, const EInOutError&)>& refuse);
-
-// The system refuses a path of this many bytes or more, so no longer entry can name a file.
-extern const std::size_t PathLimit;

@@ -1,10 +1,12 @@
 #include "cli/ListingAhead.h"
 
 #include <algorithm>
+#include <new>
 #include <system_error>
 #include <utility>
 
 #include "scan/EInOutError.h"
+#include "scan/os/SystemCodes.h"
 
 FolderListing ListOpened(std::unique_ptr<os::Folder> folder) {
   FolderListing listing;
@@ -12,6 +14,10 @@ FolderListing ListOpened(std::unique_ptr<os::Folder> folder) {
     listing.entries = folder->List();
   } catch (const EInOutError& error) {
     listing.failure = error;
+    return listing;
+  } catch (const std::bad_alloc&) {
+    // A folder too large to hold in memory: an error for it, and the walk goes on.
+    listing.failure = EInOutError(os::OutOfMemoryCode());
     return listing;
   }
   std::sort(listing.entries.begin(), listing.entries.end(),
@@ -44,6 +50,8 @@ ListingAhead::ListingAhead(std::size_t limit) : limit_(limit) {
     thread_ = std::thread([this] { Run(); });
   } catch (const std::system_error&) {
     limit_ = 0;  // no thread to be had: the walk lists every folder itself
+  } catch (const std::bad_alloc&) {
+    limit_ = 0;
   }
 }
 
@@ -76,7 +84,13 @@ std::optional<ListingAhead::Ticket> ListingAhead::Ask(std::shared_ptr<const os::
 
 FolderListing ListingAhead::Take(Ticket& ticket) {
   --asked_;
-  return ticket.get();
+  try {
+    return ticket.get();
+  } catch (const std::bad_alloc&) {
+    FolderListing failed;  // the listing's result could not be made
+    failed.failure = EInOutError(os::OutOfMemoryCode());
+    return failed;
+  }
 }
 
 void ListingAhead::Forget() {
@@ -86,21 +100,22 @@ void ListingAhead::Forget() {
 }
 
 void ListingAhead::Run() {
+  // Nothing here may raise outside the try: a task left unanswered would keep the walk waiting.
   for (;;) {
-    Task task;
+    std::optional<Task> task;  // moved in: a promise made new would allocate
     {
       std::unique_lock lock(mutex_);
       queued_.wait(lock, [this] { return ending_ || !tasks_.empty(); });
       if (ending_) {
         return;
       }
-      task = std::move(tasks_.front());
+      task.emplace(std::move(tasks_.front()));
       tasks_.pop_front();
     }
     try {
-      task.promise.set_value(ListEntry(*task.parent, task.name, task.links));
+      task->promise.set_value(ListEntry(*task->parent, task->name, task->links));
     } catch (...) {
-      task.promise.set_exception(std::current_exception());  // such as std::bad_alloc
+      task->promise.set_exception(std::current_exception());  // taken by Take
     }
   }
 }

@@ -28,7 +28,7 @@ struct FolderListing {
 
 // Opens the entry `name` of `parent` as a folder and lists it, on the calling thread.
 FolderListing ListEntry(const os::Folder& parent, const std::string& name, os::Links links);
-// Lists an open folder; a failure is kept in the result.
+// Lists an open folder; a failure is kept in the result, memory running out too.
 FolderListing ListOpened(std::unique_ptr<os::Folder> folder);
 
 class ListingAhead {
@@ -46,10 +46,13 @@ class ListingAhead {
   // be started, and the walk lists the folder itself when it comes to it.
   std::optional<Ticket> Ask(std::shared_ptr<const os::Folder> parent, std::string name,
                             os::Links links);
-  // Waits for a listing asked for. Raises what the listing thread raised beyond an EInOutError.
+  // Waits for a listing asked for; memory running out is a failure in it. Raises what the listing
+  // thread raised beyond that and an EInOutError.
   FolderListing Take(Ticket& ticket);
   // Drops every listing asked for and not taken (a walk that stopped early).
   void Forget();
+  // How many listings were asked for and not yet taken: as many folders may be open for them.
+  [[nodiscard]] std::size_t Outstanding() const { return asked_; }
 
  private:
   struct Task {

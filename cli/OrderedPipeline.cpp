@@ -1,6 +1,7 @@
 #include "cli/OrderedPipeline.h"
 
 #include <algorithm>
+#include <new>
 #include <system_error>
 #include <utility>
 
@@ -38,6 +39,8 @@ OrderedPipeline::OrderedPipeline(unsigned workers, unsigned stripes, ResultSink&
     delivery_ = std::thread([this] { RunDelivery(); });
   } catch (const std::system_error&) {
     // No thread to be had: the submitting thread delivers the results itself.
+  } catch (const std::bad_alloc&) {
+    // Nor memory for one.
   }
 }
 
@@ -103,6 +106,9 @@ void OrderedPipeline::StartWorkers(std::size_t wanted) {
       ++workersRunning_;
     } catch (const std::system_error&) {
       workerCount_ = workers_.size();  // the system gives no more: go on with those there are
+      return;
+    } catch (const std::bad_alloc&) {
+      workerCount_ = workers_.size();
       return;
     }
   }

@@ -90,6 +90,13 @@ void Reporter::PutErrorLine(const std::string& line) {
   errors_.Flush();
 }
 
+void Reporter::NoneSelected(const std::string& message) {
+  totals_.noneSelected = true;
+  if (mode_ != OutputMode::Quiet) {
+    PutErrorLine("vbascan: " + EscapedForLine(message) + "\n");
+  }
+}
+
 void Reporter::Tick(bool idle) {
   if (idle) {
     output_.Flush();

@@ -21,6 +21,9 @@ class Reporter : public ResultSink {
 
   bool Accept(FileResult&& result) override;
   void Tick(bool idle) override;
+  // Tells that --ext/--glob took no file of the walks (`message`, one line), which counts as a
+  // failure. Call before Finish.
+  void NoneSelected(const std::string& message);
   // Erases the progress line, prints the summary and flushes. Call once, after the last result.
   void Finish();
 

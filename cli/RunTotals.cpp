@@ -26,7 +26,7 @@ int ExitStatus(const RunTotals& totals) {
   if (totals.withMacros > 0) {
     status |= FoundBit;
   }
-  if (totals.errors > 0 || totals.skipped > 0 || totals.outputFailed) {
+  if (totals.errors > 0 || totals.skipped > 0 || totals.outputFailed || totals.noneSelected) {
     status |= ErrorBit;
   }
   return status;

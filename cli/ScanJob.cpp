@@ -1,6 +1,7 @@
 // Carries out one job: opens what it names, scans it, and with --inspect reads its project.
 #include "cli/ScanJob.h"
 
+#include <new>
 #include <optional>
 #include <utility>
 
@@ -8,6 +9,7 @@
 #include "cli/ProjectBytes.h"
 #include "cli/SettledJobs.h"
 #include "scan/ScanDrawing.h"
+#include "scan/os/SystemCodes.h"
 
 namespace {
 
@@ -111,6 +113,12 @@ std::optional<FileResult> RunJob(ScanJob job, MarkerScanner& scanner, ReadMeter&
     result.verdict = Verdict::Error;
     result.size = reached.size;
     result.bytesRead = reached.bytesRead;
+    result.errorCode = error.ErrorCode();
+    result.message = error.what();
+  } catch (const std::bad_alloc&) {
+    // No memory for this file's buffers: an error for it; the run goes on with the rest.
+    const EInOutError error(os::OutOfMemoryCode());
+    result.verdict = Verdict::Error;
     result.errorCode = error.ErrorCode();
     result.message = error.what();
   }

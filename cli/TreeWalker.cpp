@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <utility>
 
 #include "cli/SettledJobs.h"
@@ -45,12 +46,17 @@ constexpr const char* FolderLoop = "folder loop";
 // Enough to keep the walk's thread from listing while it hands out files; each holds a folder
 // open and its entries in memory.
 constexpr std::size_t FoldersListedAhead = 4;
+// How long the walk waits for jobs to let folders go before it looks again.
+constexpr auto FolderWait = std::chrono::milliseconds(100);
 
 }  // namespace
 
-TreeWalker::TreeWalker(const FileSelection& selection, bool followLinks)
+TreeWalker::TreeWalker(const FileSelection& selection, bool followLinks, HeldFolders& folders,
+                       JobFlush flush)
     : selection_(selection),
       links_(followLinks ? os::Links::Followed : os::Links::NotFollowed),
+      folders_(folders),
+      flush_(std::move(flush)),
       ahead_(FoldersListedAhead) {}
 
 bool TreeWalker::Walk(const std::string& root, const JobConsumer& consume) {
@@ -61,23 +67,50 @@ bool TreeWalker::Walk(const std::string& root, const JobConsumer& consume) {
 }
 
 bool TreeWalker::WalkTree(const std::string& root, const JobConsumer& consume) {
+  if (!MakeRoom(nullptr)) {
+    return false;
+  }
   std::unique_ptr<os::Folder> handle;
   try {
     handle = os::OpenFolder(root);
   } catch (const EInOutError& error) {
     return consume(FailedJob(root, error));
   }
-  if (!EnterFolder(ListOpened(std::move(handle)), root, "", consume)) {
+  if (!EnterFolder(ListOpened(std::move(handle)), root, "", root, consume)) {
     return false;
   }
   while (!branch_.empty()) {
-    Folder& folder = branch_.back();
-    if (folder.next == folder.entries.size()) {
+    if (branch_.back().next == branch_.back().entries.size()) {
       branch_.pop_back();
       continue;
     }
+    std::shared_ptr<const os::Folder> parent = OpenHandle(branch_.back());
+    if (!parent) {
+      // Closed to make room: opened again from the lowest folder of the branch still open.
+      std::size_t level = branch_.size() - 1;
+      while (level > 0 && !OpenHandle(branch_[level - 1])) {
+        --level;
+      }
+      for (; level < branch_.size(); ++level) {
+        try {
+          if (!Reopen(level)) {
+            return false;  // the run ends
+          }
+        } catch (const EInOutError& error) {
+          // Gone, or another folder in its place: what is left of it is out of reach.
+          std::string path = branch_[level].path;
+          CutBranch(level);
+          if (!consume(FailedJob(std::move(path), error))) {
+            return false;
+          }
+          break;
+        }
+      }
+      continue;
+    }
+    Folder& folder = branch_.back();
     const std::size_t index = folder.next++;
-    AskAhead(folder);
+    AskAhead(folder, parent);
     os::FolderEntry entry = std::move(folder.entries[index]);
     std::optional<Ticket> listing;
     if (!folder.listings.empty() && folder.listings.front().first == index) {
@@ -86,8 +119,10 @@ bool TreeWalker::WalkTree(const std::string& root, const JobConsumer& consume) {
     }
     // After its last entry the walk needs the folder no more: it closes once its jobs opened
     // their files, so that a deep tree does not hold a descriptor for every level.
-    std::shared_ptr<const os::Folder> parent =
-        folder.next == folder.entries.size() ? std::move(folder.handle) : folder.handle;
+    if (folder.next == folder.entries.size()) {
+      folder.handle.reset();
+      folder.closed.reset();
+    }
     std::string path = ChildPath(folder.path, entry.name);
     std::string relativePath = RelativePathOf(folder, entry.name);
     if (!VisitEntry(parent, std::move(path), std::move(relativePath), std::move(entry),
@@ -98,7 +133,7 @@ bool TreeWalker::WalkTree(const std::string& root, const JobConsumer& consume) {
   return true;
 }
 
-void TreeWalker::AskAhead(Folder& folder) {
+void TreeWalker::AskAhead(Folder& folder, const std::shared_ptr<const os::Folder>& handle) {
   folder.nextToAsk = std::max(folder.nextToAsk, folder.next);
   for (; folder.nextToAsk < folder.entries.size(); ++folder.nextToAsk) {
     const os::FolderEntry& entry = folder.entries[folder.nextToAsk];
@@ -106,7 +141,11 @@ void TreeWalker::AskAhead(Folder& folder) {
         !selection_.EntersFolder(entry.name, RelativePathOf(folder, entry.name))) {
       continue;
     }
-    std::optional<Ticket> ticket = ahead_.Ask(folder.handle, entry.name, links_);
+    // A listing ahead holds a folder open: only while room is left for the walk's own opens.
+    if (folders_.Count() + ahead_.Outstanding() + 2 > folders_.Limit()) {
+      return;
+    }
+    std::optional<Ticket> ticket = ahead_.Ask(handle, entry.name, links_);
     if (!ticket) {
       return;  // no room now: asked again after the next entry
     }
@@ -115,20 +154,83 @@ void TreeWalker::AskAhead(Folder& folder) {
 }
 
 bool TreeWalker::EnterFolder(FolderListing listing, std::string path, std::string relativePath,
-                             const JobConsumer& consume) {
+                             std::string name, const JobConsumer& consume) {
   if (listing.failure) {
     return consume(FailedJob(std::move(path), *listing.failure));
   }
   const os::FolderIdentity identity = listing.opened.handle->Identity();
   branch_.push_back(Folder{std::move(path),
                            std::move(relativePath),
+                           std::move(name),
                            identity,
-                           std::move(listing.opened.handle),
+                           folders_.Hold(std::move(listing.opened.handle)),
+                           {},
                            std::move(listing.entries),
                            0,
                            0,
                            {}});
   return true;
+}
+
+bool TreeWalker::MakeRoom(const std::shared_ptr<const os::Folder>& inUse) {
+  while (folders_.Count() + ahead_.Outstanding() >= folders_.Limit()) {
+    std::size_t walkHolds = inUse ? 1 : 0;
+    for (const Folder& folder : branch_) {
+      walkHolds += folder.handle && folder.handle != inUse ? 1 : 0;
+    }
+    const std::size_t held = folders_.Count();
+    if (held > walkHolds) {
+      // Jobs hold folders that the walk is done with, until they have opened their files.
+      if (!flush_()) {
+        return false;
+      }
+      folders_.WaitForFewer(held, FolderWait);
+      continue;
+    }
+    // The branch from the top down: the folders the walk comes back to last.
+    const auto closable = std::find_if(branch_.begin(), branch_.end(), [&](const Folder& folder) {
+      return folder.handle && folder.handle != inUse;
+    });
+    if (closable == branch_.end()) {
+      return true;
+    }
+    closable->closed = closable->handle;
+    closable->handle.reset();
+  }
+  return true;
+}
+
+std::shared_ptr<const os::Folder> TreeWalker::OpenHandle(Folder& folder) {
+  if (!folder.handle) {
+    folder.handle = folder.closed.lock();  // still open for its jobs
+  }
+  return folder.handle;
+}
+
+bool TreeWalker::Reopen(std::size_t level) {
+  const std::shared_ptr<const os::Folder> above = level > 0 ? branch_[level - 1].handle : nullptr;
+  if (!MakeRoom(above)) {
+    return false;
+  }
+  // Opened as it was the first time, and taken only if it is the very folder listed then: a
+  // folder swapped in, through a link or a rename, is not walked in its place.
+  Folder& folder = branch_[level];
+  std::unique_ptr<os::Folder> reopened =
+      above ? above->OpenFolder(folder.name, links_).handle : os::OpenFolder(folder.name);
+  if (!reopened || reopened->Identity() != folder.identity) {
+    throw EInOutError(FileNotFound);
+  }
+  folder.handle = folders_.Hold(std::move(reopened));
+  return true;
+}
+
+void TreeWalker::CutBranch(std::size_t level) {
+  for (std::size_t below = level; below < branch_.size(); ++below) {
+    for (auto& [index, ticket] : branch_[below].listings) {
+      ahead_.Take(ticket);  // made, and dropped
+    }
+  }
+  branch_.resize(level);
 }
 
 bool TreeWalker::VisitEntry(const std::shared_ptr<const os::Folder>& parent, std::string path,
@@ -162,8 +264,10 @@ bool TreeWalker::VisitNonFolder(const std::shared_ptr<const os::Folder>& parent,
     return consume(SkippedJob(std::move(path), LinkLoop));  // whatever the selection
   }
   if (!selection_.TakesFile(name, relativePath)) {
+    ++leftOut_;
     return true;
   }
+  ++selected_;
   if (kind != os::EntryKind::File) {
     return consume(SkippedJob(std::move(path), SkipReason(kind, links_)));
   }
@@ -181,7 +285,11 @@ bool TreeWalker::VisitFolder(const std::shared_ptr<const os::Folder>& parent, st
                              std::string relativePath, std::string name, bool throughLink,
                              std::optional<Ticket> listing, const JobConsumer& consume) {
   if (!selection_.EntersFolder(name, relativePath)) {
+    ++leftOut_;
     return true;
+  }
+  if (!listing && !MakeRoom(parent)) {
+    return false;
   }
   FolderListing listed = listing ? ahead_.Take(*listing) : ListEntry(*parent, name, links_);
   if (!listed.failure && !listed.opened.handle) {
@@ -195,7 +303,8 @@ bool TreeWalker::VisitFolder(const std::shared_ptr<const os::Folder>& parent, st
     // Through a link, or a folder mounted inside itself: walking it would never end.
     return consume(SkippedJob(std::move(path), throughLink ? LinkLoop : FolderLoop));
   }
-  return EnterFolder(std::move(listed), std::move(path), std::move(relativePath), consume);
+  return EnterFolder(std::move(listed), std::move(path), std::move(relativePath), std::move(name),
+                     consume);
 }
 
 bool TreeWalker::OnAncestorBranch(const os::FolderIdentity& identity) const {

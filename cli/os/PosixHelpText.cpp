@@ -13,11 +13,12 @@ const char* const FoldersHelp = R"(Folders and links:
   among the files met inside folders; a path named on the command line or in --files-from is
   always scanned. In a --glob PATTERN, "*", "?" and "[...]" match within one name, as in the
   shell; "**" standing alone between slashes matches any number of folders ("**/x.dwg",
-  "a/**/x.dwg", "a/**"). A PATH of "-" scans the bytes of standard input. A named pipe, as a
-  PATH or as the FILE of --files-from, is read as cat reads it: vbascan waits for its first
-  writer, then reads to the end. Files of /proc and /sys are read as far as the kernel has
-  bytes for them, whatever size they give. In --files-from an entry of 4096 bytes or more
-  (the system refuses a path that long) or a line with a NUL byte is an error for that
+  "a/**/x.dwg", "a/**"). A PATH of "-" scans the bytes of standard input, once: a further
+  "-" in a --files-from list, or any in a list read from standard input, is skipped. A named
+  pipe, as a PATH or as the FILE of --files-from, is read as cat reads it: vbascan waits for
+  its first writer, then reads to the end. Files of /proc and /sys are read as far as the
+  kernel has bytes for them, whatever size they give. In --files-from an entry of 4096 bytes
+  or more (the system refuses a path that long) or a line with a NUL byte is an error for that
   entry, and the list goes on.)";
 
 const char* const NamesHelp = R"(Names in the output:

@@ -16,9 +16,10 @@ const char* const FoldersHelp = R"(Folders and links:
   line or in --files-from is always scanned. In a --glob PATTERN, "*", "?" and "[...]" match
   within one name, and case counts; names in a PATTERN are separated by "/", not "\"; "**"
   standing alone between slashes matches any number of folders ("**/x.dwg", "a/**/x.dwg",
-  "a/**"). A PATH of "-" scans the bytes of standard input. In --files-from a path too long
-  for Windows (over 32,767 UTF-16 characters in full) or a line with a NUL byte is an error
-  for that entry, and the list goes on.)";
+  "a/**"). A PATH of "-" scans the bytes of standard input, once: a further "-" in a
+  --files-from list, or any in a list read from standard input, is skipped. In --files-from
+  a path too long for Windows (over 32,767 UTF-16 characters in full) or a line with a NUL
+  byte is an error for that entry, and the list goes on.)";
 
 const char* const NamesHelp = R"(Names in the output:
   A path is printed as it was typed, with its slashes and backslashes; the names a walk adds

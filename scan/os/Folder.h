@@ -2,6 +2,7 @@
 // name that was changed after the folder was listed, and trees of any depth can be walked.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -90,7 +91,9 @@ bool IsFolder(const std::string& path);
 
 // Lets the process hold as many open folders and files at once as the system allows, for walks
 // of deep trees with many jobs waiting (POSIX: the soft limit of open files raised to the hard
-// one; nothing to do on Windows).
-void AllowManyOpenHandles();
+// one; nothing to do on Windows). Returns how many more the process may open from now on: the
+// limit less the descriptors open (POSIX), or SIZE_MAX where the system sets no limit that a run
+// could reach (Windows, or a POSIX limit too large to count against).
+std::size_t AllowManyOpenHandles();
 
 }  // namespace os

@@ -92,6 +92,8 @@ int NulInPathCode() { return MappedCode(EINVAL); }
 
 int CancelledCode() { return MappedCode(ECANCELED); }
 
+int OutOfMemoryCode() { return MappedCode(ENOMEM); }
+
 // A backslash is a character of a name like any other.
 const bool BackslashSeparatesNames = false;
 

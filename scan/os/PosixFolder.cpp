@@ -2,13 +2,17 @@
 // own, entries opened with openat() and, unless links are followed, O_NOFOLLOW.
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "Folder.h"
 #include "PosixDescriptor.h"
@@ -157,12 +161,39 @@ bool IsFolder(const std::string& path) {
   return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-void AllowManyOpenHandles() {
+std::size_t AllowManyOpenHandles() {
   rlimit limit{};
-  if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
-    limit.rlim_cur = limit.rlim_max;
-    ::setrlimit(RLIMIT_NOFILE, &limit);  // on failure the walk works within the old limit
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) {
+    return SIZE_MAX;
   }
+  if (limit.rlim_cur < limit.rlim_max) {
+    const rlim_t before = limit.rlim_cur;
+    limit.rlim_cur = limit.rlim_max;
+    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) {
+      limit.rlim_cur = before;  // the walk works within the old limit
+    }
+  }
+  if (limit.rlim_cur == RLIM_INFINITY) {
+    return SIZE_MAX;
+  }
+  // Beyond this many, counting the open ones costs more than it tells: a few are taken as open.
+  constexpr rlim_t Countable = 16384;
+  constexpr rlim_t OpenGuess = 64;
+  if (limit.rlim_cur > Countable) {
+    return static_cast<std::size_t>(limit.rlim_cur - OpenGuess);
+  }
+  // A descriptor's number must be below the limit; those open now (inherited ones included) are
+  // not to be had. One poll() over every number tells which are open (POLLNVAL: not open).
+  std::vector<pollfd> descriptors(static_cast<std::size_t>(limit.rlim_cur));
+  for (std::size_t number = 0; number < descriptors.size(); ++number) {
+    descriptors[number] = pollfd{static_cast<int>(number), 0, 0};
+  }
+  if (::poll(descriptors.data(), descriptors.size(), 0) < 0) {
+    return static_cast<std::size_t>(limit.rlim_cur - OpenGuess);
+  }
+  return static_cast<std::size_t>(
+      std::count_if(descriptors.begin(), descriptors.end(),
+                    [](const pollfd& descriptor) { return (descriptor.revents & POLLNVAL) != 0; }));
 }
 
 }  // namespace os

@@ -15,6 +15,9 @@ int PathTooLongCode();
 int NulInPathCode();
 // The code of EInOutError for an operation cancelled by the program itself.
 int CancelledCode();
+// The code of EInOutError for what could not be done for want of memory, as when the system
+// runs out of it.
+int OutOfMemoryCode();
 
 // Whether a backslash separates the names of a path (Windows), so that printed paths must keep
 // every backslash as it is.

@@ -21,6 +21,8 @@ int NulInPathCode() { return ERROR_INVALID_NAME; }
 
 int CancelledCode() { return ERROR_CANCELLED; }
 
+int OutOfMemoryCode() { return ERROR_NOT_ENOUGH_MEMORY; }
+
 // A backslash and a slash both separate the names of a path.
 const bool BackslashSeparatesNames = true;
 

@@ -2,6 +2,7 @@
 // (\\?\) form. Reparse points that stand for another name (symbolic links, junctions) are links.
 #include <windows.h>
 
+#include <cstdint>
 #include <utility>
 
 #include "Folder.h"
@@ -240,6 +241,8 @@ bool IsFolder(const std::string& path) {
   }
 }
 
-void AllowManyOpenHandles() {}  // Windows sets no low limit on a process's open handles
+// Windows sets no low limit on a process's open handles: some 16 million, far beyond what a walk
+// holds.
+std::size_t AllowManyOpenHandles() { return SIZE_MAX; }
 
 }  // namespace os

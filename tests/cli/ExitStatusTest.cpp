@@ -44,6 +44,14 @@ TEST_F(ExitStatusTest, BitsTellFoundAndErrorApartAndTogether) {
       {"empty --files-from=", {"--files-from=", "clean.dwg"}, 64},
       {"empty glob", {"--glob", "", "tree"}, 64},
       {"empty excluding glob", {"--glob", "!", "tree"}, 64},
+      {"empty --files-from", {"--files-from", "", "clean.dwg"}, 64},
+      // A list of extensions with an empty item: refused, never the next argument as the list.
+      {"--ext=, alone", {"--ext=,", "clean.dwg", "tree"}, 64},
+      {"--ext with a comma alone", {"--ext", ",", "clean.dwg", "tree"}, 64},
+      {"--ext ending in a comma", {"--ext", "dwg,", "tree"}, 64},
+      {"--ext starting with a comma", {"--ext", ",dwg", "tree"}, 64},
+      {"--ext with two commas", {"--ext", "dwg,,dwt", "tree"}, 64},
+      {"--ext of a dot alone", {"--ext", "dwt,.", "tree"}, 64},
       // Jobs in decimal digits only: no base prefix, no sign.
       {"jobs in hexadecimal", {"-j", "0x10", "clean.dwg"}, 64},
       {"jobs with a sign", {"-j", "+4", "clean.dwg"}, 64},

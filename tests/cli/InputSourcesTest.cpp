@@ -47,6 +47,51 @@ TEST_F(InputSourcesTest, FilesFromListsPathsInTheirOrderAfterTheNamedOnes) {
   EXPECT_EQ(missingList.errors, "vbascan: nolist.txt: File not found.\n") << missingList.Describe();
 }
 
+TEST_F(InputSourcesTest, StandardInputIsReadOnceWhereverADashComesFrom) {
+  // Each "-" after the first, or any "-" when the list itself is standard input, is refused
+  // with its reason; it never reads as a clean file of no bytes.
+  Write("dashes.txt", "-\nclean.dwg\n-\n");
+  const std::string refused = "vbascan: -: skipped (standard input (\"-\") is read only once)\n";
+  struct DashCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string input;
+    std::string expectedOutput;
+    std::string expectedErrors;
+    int status;
+  };
+  const std::vector<DashCase> cases{
+      {"listed twice",
+       {"--files-from", "dashes.txt"},
+       BytesWithMarker(5, 5),
+       "-: macros\nclean.dwg: clean\n",
+       refused,
+       3},
+      {"named, then listed",
+       {"-", "--files-from", "dashes.txt"},
+       BytesWithMarker(5, 5),
+       "-: macros\nclean.dwg: clean\n",
+       refused + refused,
+       3},
+      {"in a list read from standard input",
+       {"--files-from", "-"},
+       "-\nclean.dwg\n-\n",
+       "clean.dwg: clean\n",
+       refused + refused,
+       2},
+  };
+  for (const DashCase& dashCase : cases) {
+    ProcessRequest request;
+    request.standardInput = dashCase.input;
+    std::vector<std::string> arguments{"--no-summary"};
+    arguments.insert(arguments.end(), dashCase.arguments.begin(), dashCase.arguments.end());
+    const ProcessResult run = Run(arguments, request);
+    EXPECT_EQ(run.output, dashCase.expectedOutput) << dashCase.name << "\n" << run.Describe();
+    EXPECT_EQ(run.errors, dashCase.expectedErrors) << dashCase.name << "\n" << run.Describe();
+    EXPECT_EQ(run.exitStatus, dashCase.status) << dashCase.name << "\n" << run.Describe();
+  }
+}
+
 TEST_F(InputSourcesTest, QuietStartsNoFileAfterTheFirstWithMacros) {
   // Standard input stays open: were it scanned after macros.dwg, the run would never end.
   ProcessRequest openInput;

@@ -1,5 +1,8 @@
 // How vbascan copes with a POSIX process environment set against it: a system that refuses
-// threads, and little memory.
+// threads, and little memory. The tests named AddressSpaceLimit cannot run under a sanitizer.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "VbascanFixture.h"
@@ -29,10 +32,12 @@ class PosixProcessEnvironmentTest : public VbascanTest {
   // prlimit, run as that user, starts the program itself, so the program must lie where that
   // user may go: a copy in the test's folder, since the build folder may be closed to others.
   [[nodiscard]] std::string ReachableProgram() const {
+    // Made once: a copy onto it while a run's program ends could meet "Text file busy".
     const std::filesystem::path copy = Folder() / "bin" / "vbascan";
-    std::filesystem::create_directories(copy.parent_path());
-    std::filesystem::copy_file(VBASCAN_PATH, copy,
-                               std::filesystem::copy_options::overwrite_existing);
+    if (!std::filesystem::exists(copy)) {
+      std::filesystem::create_directories(copy.parent_path());
+      std::filesystem::copy_file(VBASCAN_PATH, copy);
+    }
     return copy.string();
   }
 };
@@ -81,6 +86,90 @@ TEST_F(PosixProcessEnvironmentTest, ANeverEndingLineInAListIsRefusedInBoundedMem
   const std::string refused = "vbascan: " + std::string(4096, 'a') + ": ";
   EXPECT_EQ(run.errors.rfind(refused, 0), 0U) << run.errors.substr(0, 200);
   EXPECT_EQ(Pieces(run.errors).size(), 1U) << run.errors.substr(0, 200);
+}
+
+TEST_F(PosixProcessEnvironmentTest, EveryFileIsScannedWithinALowLimitOfOpenFiles) {
+  // Many folders of one file, whose jobs wait in the window each holding its folder; and a deep
+  // branch, each level holding a file on either side of the folder below it, so that the walk
+  // must close levels above and open them again when it comes back.
+  for (int index = 0; index < 300; ++index) {
+    Write("wide/" + std::to_string(1000 + index) + "/f.dwg",
+          index % 100 == 7 ? BytesWithMarker(10, 10) : CleanBytes(100));
+  }
+  std::string level = "deep";
+  for (int depth = 0; depth < 60; ++depth) {
+    Write(level + "/a.dwg", CleanBytes(10));
+    Write(level + "/z.dwg", depth == 45 ? BytesWithMarker(1, 1) : CleanBytes(10));
+    level += "/m";
+  }
+  Write(level + "/bottom.dwg", CleanBytes(10));
+  const std::vector<std::string> trees{"wide", "deep"};
+
+  std::vector<std::string> arguments{"--no-summary", "-j", "1"};
+  arguments.insert(arguments.end(), trees.begin(), trees.end());
+  const ProcessResult unlimited = Run(arguments);
+  ASSERT_EQ(unlimited.exitStatus, 1) << unlimited.Describe();
+  ASSERT_EQ(Pieces(unlimited.output).size(), 300U + 121U) << unlimited.Describe();
+  for (const char* limit : {"--nofile=40:40", "--nofile=16:16"}) {
+    for (const char* jobs : {"1", "16"}) {
+      arguments[2] = jobs;
+      const ProcessResult run = RunLimited(limit, arguments);
+      EXPECT_EQ(run.exitStatus, 1) << limit << " -j " << jobs << "\n" << run.Describe();
+      EXPECT_EQ(run.output, unlimited.output) << limit << " -j " << jobs << "\n" << run.Describe();
+      EXPECT_EQ(run.errors, "") << limit << " -j " << jobs << "\n" << run.Describe();
+    }
+  }
+
+  // A larger tree at a common limit.
+  for (int index = 0; index < 2500; ++index) {
+    Write("large/" + std::to_string(10000 + index) + "/f.dwg", CleanBytes(10));
+  }
+  for (const char* jobs : {"1", "16"}) {
+    const ProcessResult run = RunLimited("--nofile=1024:1024", {"-l", "-j", jobs, "large"});
+    EXPECT_EQ(run.exitStatus, 0) << jobs << "\n" << run.Describe().substr(0, 2000);
+    // Every file counted, none an error: the summary alone on standard error.
+    EXPECT_EQ(run.errors.rfind("vbascan: 2500 files, 24.4 KiB read, 0 with macros, 0 errors, 0 "
+                               "skipped, ",
+                               0),
+              0U)
+        << jobs << "\n"
+        << run.Describe().substr(0, 2000);
+  }
+}
+
+// Not under a sanitizer: its own memory takes far more address space than such a limit allows.
+TEST_F(PosixProcessEnvironmentTest, AddressSpaceLimitMakesAFolderTooLargeToListAnError) {
+  // 250,000 names of 250 bytes take some 80 MB to list and sort, more than is left of 100 MB
+  // once the program and its threads are in; the small folders after it fit many times over.
+  MakeFolder("tree/huge");
+  const int huge = ::open((Folder() / "tree/huge").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(huge, 0);
+  const std::string stem(244, 'n');
+  for (int index = 0; index < 250'000; ++index) {
+    const std::string name = stem + std::to_string(100'000 + index);
+    const int file = ::openat(huge, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    ASSERT_GE(file, 0) << name;
+    ::close(file);
+  }
+  ::close(huge);
+  std::string expected;
+  for (int index = 0; index < 5; ++index) {
+    const std::string path = "tree/m/clean-" + std::to_string(index) + ".dwg";
+    Write(path, CleanBytes(1000));
+    expected += path + ": clean\n";
+  }
+  Write("tree/z/macros.dwg", BytesWithMarker(10, 10));
+  expected += "tree/z/macros.dwg: macros\n";
+
+  for (const char* jobs : {"1", "16"}) {
+    ProcessRequest bounded;
+    bounded.timeout = std::chrono::seconds(120);
+    const ProcessResult run =
+        RunLimited("--as=100000000", {"-j", jobs, "--no-summary", "tree"}, bounded);
+    EXPECT_EQ(run.exitStatus, 3) << jobs << "\n" << run.Describe();
+    EXPECT_EQ(run.output, expected) << jobs << "\n" << run.Describe();
+    EXPECT_EQ(run.errors, "vbascan: tree/huge: I/O error 8.\n") << jobs << "\n" << run.Describe();
+  }
 }
 
 }  // namespace

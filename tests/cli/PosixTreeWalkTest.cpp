@@ -5,7 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
+#include <functional>
 #include <thread>
+#include <utility>
 
 #include "VbascanFixture.h"
 #include "tests/support/PosixSocketFile.h"
@@ -138,6 +142,87 @@ TEST_F(PosixTreeWalkTest, AnEntrySwappedAfterTheListingIsTakenForWhatItIsNow) {
     EXPECT_EQ(run.output, swap.expectedOutput) << run.Describe();
     EXPECT_EQ(run.errors, swap.expectedErrors) << run.Describe();
     fs::remove_all(Folder() / "tree");
+  }
+}
+
+TEST_F(PosixTreeWalkTest, AFolderClosedForTheOpenFileLimitIsOpenedAgainOnlyIfItIsTheSame) {
+  // Under a limit of 20 open files the walk cannot hold 30 levels of a branch, and closes the
+  // upper ones on its way down. The only worker reads standard input, a pipe held by the test,
+  // so that the walk stops at the bottom once the window is full; then tree/m, already closed,
+  // is swapped, and the pipe closed. Coming back up, the walk must not go into what is there now.
+  Write("outside/m/secret.dwg", BytesWithMarker(10, 10));
+  const fs::path fifo = Folder() / "input";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::vector<std::pair<const char*, std::function<void()>>> swaps{
+      {"a link to another folder",
+       [&] {
+         fs::rename(Folder() / "tree/m", Folder() / "away");
+         fs::create_symlink(Folder() / "outside", Folder() / "tree/m");
+       }},
+      {"another folder renamed into its place",
+       [&] {
+         fs::rename(Folder() / "tree/m", Folder() / "away");
+         fs::rename(Folder() / "outside", Folder() / "tree/m");
+       }},
+  };
+  for (const auto& [name, swap] : swaps) {
+    SCOPED_TRACE(name);
+    std::string level = "tree";
+    for (int depth = 0; depth < 30; ++depth) {
+      level += "/m";
+      Write(level + "/z.dwg", CleanBytes(10));  // after the folder below, in name order
+    }
+    std::vector<std::string> bottom;
+    for (int index = 0; index < 400; ++index) {
+      bottom.push_back(level + "/" + std::to_string(1000 + index) + ".dwg");
+      Write(bottom.back(), CleanBytes(10));
+    }
+    Write("tree/z.dwg", CleanBytes(10));
+
+    ProcessRequest request;
+    // prlimit sets the limit, the shell gives the pipe as standard input, then becomes vbascan.
+    request.arguments = {"/usr/bin/prlimit",
+                         "--nofile=20:20",
+                         "/bin/sh",
+                         "-c",
+                         R"(exec "$0" "$@" < input)",
+                         VBASCAN_PATH,
+                         "-j",
+                         "1",
+                         "--no-summary",
+                         "-",
+                         "tree"};
+    request.workingFolder = Folder();
+    request.timeout = std::chrono::seconds(30);
+    ProcessResult run;
+    std::thread runner([&] { run = RunProcess(request); });
+    const int writer = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);  // once the shell opens it
+    bool stopped = false;
+    for (int attempt = 0; attempt < 2000 && !stopped; ++attempt) {
+      stopped = SomeProcessHoldsOpen(fs::canonical(Folder() / level)) &&
+                !SomeProcessHoldsOpen(fs::canonical(Folder() / "tree/m"));
+      if (!stopped) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    }
+    swap();
+    ::close(writer);
+    runner.join();
+    EXPECT_TRUE(stopped) << "the walk never held the bottom open without tree/m";
+    ASSERT_FALSE(run.timedOut) << run.Describe();
+    EXPECT_EQ(run.exitStatus, 2) << run.Describe();
+    EXPECT_EQ(run.errors, "vbascan: tree/m: File not found.\n") << run.Describe();
+    EXPECT_EQ(run.output.find("secret"), std::string::npos) << run.Describe();
+    const std::vector<std::string> lines = Pieces(run.output);
+    ASSERT_GT(lines.size(), bottom.size() + 1) << run.Describe();
+    EXPECT_EQ(lines.front(), "-: clean") << run.Describe();
+    EXPECT_EQ(lines[1], bottom.front() + ": clean") << run.Describe();
+    EXPECT_EQ(lines[bottom.size()], bottom.back() + ": clean") << run.Describe();
+    EXPECT_EQ(lines.back(), "tree/z.dwg: clean") << run.Describe();
+    fs::remove_all(Folder() / "tree");
+    fs::remove_all(Folder() / "away");
+    fs::remove_all(Folder() / "outside");
+    Write("outside/m/secret.dwg", BytesWithMarker(10, 10));
   }
 }
 

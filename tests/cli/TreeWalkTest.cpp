@@ -107,6 +107,50 @@ TEST_F(TreeWalkTest, ExtensionsAndGlobsChooseAmongFilesInFolders) {
   }
 }
 
+TEST_F(TreeWalkTest, ASelectionThatTakesNoFileOfTheWalksIsAFailure) {
+  Write("tree/a.dwg", CleanBytes(10));
+  Write("tree/sub/b.dwg", CleanBytes(10));
+  Write("named.dwg", CleanBytes(10));
+  const std::string none =
+      "vbascan: no file was selected: --ext and --glob left out every file met in the folders "
+      "walked";
+  struct NoneCase {
+    std::vector<std::string> arguments;
+    std::string expectedOutput;
+    std::string expectedErrors;
+  };
+  const std::vector<NoneCase> cases{
+      {{"--ext", "dxf", "tree"}, "", none + "\n"},
+      {{"--glob", "./a.dwg", "tree"}, "", none + "\n"},
+      {{"-g", "!*", "tree"}, "", none + "\n"},
+      // "-g=PATTERN" takes the "=" into the pattern, which the message points out.
+      {{"-g=*.dwg", "tree"},
+       "",
+       none + " (the pattern \"=*.dwg\" starts with \"=\": -g=PATTERN takes the \"=\" into the "
+              "pattern; write -g PATTERN or --glob=PATTERN)\n"},
+      // The selection applies to walks only: a file named is scanned, and still no file of the
+      // walk was taken.
+      {{"--ext", "dxf", "named.dwg", "tree"}, "named.dwg: clean\n", none + "\n"},
+  };
+  for (const NoneCase& noneCase : cases) {
+    std::vector<std::string> arguments = noneCase.arguments;
+    arguments.insert(arguments.begin(), "--no-summary");
+    const ProcessResult run = Run(arguments);
+    EXPECT_EQ(run.exitStatus, 2) << run.Describe();
+    EXPECT_EQ(run.output, noneCase.expectedOutput) << run.Describe();
+    EXPECT_EQ(run.errors, noneCase.expectedErrors) << run.Describe();
+  }
+
+  // One file taken in any walk is enough, and a walk that meets nothing is no selection failure.
+  MakeFolder("empty");
+  const ProcessResult some = Run({"--no-summary", "--ext", "dwg", "empty", "tree"});
+  EXPECT_EQ(some.exitStatus, 0) << some.Describe();
+  EXPECT_EQ(some.errors, "") << some.Describe();
+  const ProcessResult nothingMet = Run({"--no-summary", "--ext", "dwg", "empty"});
+  EXPECT_EQ(nothingMet.exitStatus, 0) << nothingMet.Describe();
+  EXPECT_EQ(nothingMet.errors, "") << nothingMet.Describe();
+}
+
 TEST_F(TreeWalkTest, UnreadableEntriesAreReportedAndTheWalkGoesOn) {
   Write("tree/a.dwg", CleanBytes(10));
   Write("tree/locked.dwg", BytesWithMarker(1, 1));
