@@ -14,6 +14,7 @@
 #include "tests/support/InOutErrorAssertions.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/Utf8Path.h"
+#include "tests/support/Win32PipeServer.h"
 
 namespace {
 
@@ -159,53 +160,14 @@ TEST(Win32ScanDrawing, RefusesTheConsoleAlikeWithoutOne) {
   ExpectConsoleRefused();
 }
 
-// How a pipe's server ends the stream once it has written: by closing its end, or by
-// disconnecting the client first, as a server that serves the next client does.
-enum class PipeEnd { Closed, Disconnected };
-
-// A named pipe served by a thread that writes `pieces` one by one and then ends it.
-class PipeServer {
- public:
-  PipeServer(std::wstring name, std::vector<Bytes> pieces, PipeEnd end = PipeEnd::Closed)
-      : name_(name),
-        pipe_(::CreateNamedPipeW(name.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1,
-                                 4096, 4096, 0, nullptr)) {
-    if (pipe_ != INVALID_HANDLE_VALUE) {
-      writer_ = std::thread([this, end, pieces = std::move(pieces)] {
-        if (::ConnectNamedPipe(pipe_, nullptr) || ::GetLastError() == ERROR_PIPE_CONNECTED) {
-          for (const Bytes& piece : pieces) {
-            DWORD written = 0;
-            ::WriteFile(pipe_, piece.data(), static_cast<DWORD>(piece.size()), &written, nullptr);
-          }
-          ::FlushFileBuffers(pipe_);  // waits until the reader has taken every byte
-          if (end == PipeEnd::Disconnected) {
-            ::DisconnectNamedPipe(pipe_);
-          }
-        }
-        ::CloseHandle(pipe_);
-      });
-    }
+// The pieces as a pipe's server takes them.
+std::vector<std::string> Pieces(const std::vector<Bytes>& pieces) {
+  std::vector<std::string> texts;
+  for (const Bytes& piece : pieces) {
+    texts.emplace_back(piece.begin(), piece.end());
   }
-  PipeServer(const PipeServer&) = delete;
-  PipeServer& operator=(const PipeServer&) = delete;
-  ~PipeServer() {
-    if (writer_.joinable()) {
-      // A server that no scan reached would wait for ever: a client that reads nothing ends it.
-      const HANDLE client =
-          ::CreateFileW(name_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-      if (client != INVALID_HANDLE_VALUE) {
-        ::CloseHandle(client);
-      }
-      writer_.join();
-    }
-  }
-  [[nodiscard]] bool Serving() const { return pipe_ != INVALID_HANDLE_VALUE; }
-
- private:
-  std::wstring name_;
-  HANDLE pipe_;
-  std::thread writer_;
-};
+  return texts;
+}
 
 TEST(Win32ScanDrawing, ReadsANamedPipeAsAStreamToItsEnd) {
   const Bytes marker = MarkerBytes();
@@ -236,7 +198,7 @@ TEST(Win32ScanDrawing, ReadsANamedPipeAsAStreamToItsEnd) {
     SCOPED_TRACE(row.name);
     const std::string name = "\\\\.\\pipe\\vbatest-" + std::to_string(::GetCurrentProcessId()) +
                              "-" + std::to_string(++serial);
-    const PipeServer server(std::wstring(name.begin(), name.end()), row.pieces, row.end);
+    const PipeServer server(std::wstring(name.begin(), name.end()), Pieces(row.pieces), row.end);
     ASSERT_TRUE(server.Serving());
     EXPECT_EQ(ScanDrawing(name), row.outcome);
   }
@@ -257,11 +219,11 @@ TEST(Win32ScanDrawing, OpensANameWithAnUnpairedSurrogateByThatName) {
   for (const auto& row : rows) {
     SCOPED_TRACE(static_cast<int>(row.surrogate));
     const std::wstring wideBase(base.begin(), base.end());
-    const PipeServer meant(wideBase + L"-a" + row.surrogate + L"b", {MarkerBytes()});
+    const PipeServer meant(wideBase + L"-a" + row.surrogate + L"b", Pieces({MarkerBytes()}));
     const PipeServer other(wideBase +
                                L"-a\xFFFD"
                                L"b",
-                           {Ascii("AC1032 no macros")});
+                           Pieces({Ascii("AC1032 no macros")}));
     ASSERT_TRUE(meant.Serving() && other.Serving());
     EXPECT_EQ(ScanDrawing(base + "-a" + row.wtf8 + "b"), ScanOutcome::MarkerFound);
     // Each server waits for its client: the other one is served by a scan of its own.
