@@ -166,6 +166,11 @@ work_windows="Z:${work//\//\\}"
 
 # The dialog leaves the process's current folder as it was, so that a relative path names the
 # same file after browsing as before, whether the dialog was confirmed or cancelled.
+# Another folder with a drawing without macros, named in ASCII: typed into the dialog right after
+# it has changed folders, nothing waits on the keyboard map.
+mkdir -p "$work/jinde"
+cp "$work/výkresy ř/čistý výkres.dwg" "$work/jinde/cisty.dwg"
+
 # Opens the file dialog and goes into the folder $1 by typing its name and Enter.
 BrowseInto() {
   ClickClient "${BrowseButton[@]}"
@@ -174,14 +179,15 @@ BrowseInto() {
   xdotool key --clearmodifiers ctrl+a
   TypeText "$1"
   xdotool key --clearmodifiers Return
-  sleep 1
+  sleep 2  # the dialog lists the folder and selects the name field's text
 }
 
 step="procházet: a file picked in another folder; a relative path still names its file"
 TestPath "makra.dwg"
 ExpectVerdict red
-BrowseInto "$work_windows\\výkresy ř"
-TypeText "čistý výkres.dwg"
+BrowseInto "$work_windows\\jinde"
+xdotool key --clearmodifiers ctrl+a
+TypeText "cisty.dwg"
 xdotool key --clearmodifiers Return
 WaitForNoWindow "^výběr souboru$" || Fail "the file dialog stayed open"
 ClickClient "${TestButton[@]}"
@@ -190,7 +196,7 @@ TestPath "makra.dwg"
 ExpectVerdict red
 
 step="procházet: another folder opened in the dialog, then cancelled"
-BrowseInto "$work_windows\\výkresy ř"
+BrowseInto "$work_windows\\jinde"
 xdotool key --clearmodifiers Escape
 WaitForNoWindow "^výběr souboru$" || Fail "the file dialog stayed open"
 TestPath "makra.dwg"
