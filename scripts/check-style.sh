@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Fails on C++ that clang-format would change and on any clang-tidy finding in the product's code
-# (scan/, vcl/, ui/, cli/, vba/). The Linux files are analysed with the debug build's compile
+# (scan/, text/, vcl/, ui/, cli/, vba/). The Linux files are analysed with the debug build's compile
 # database; the Win32 files (vcl/win32/, Win32*.cpp) with the Windows build's, as the MinGW-w64
 # compiler sees them. Configures those builds when their database is missing. Tests and benchmarks
 # are formatted but not analysed.
@@ -13,7 +13,7 @@ jobs=${JOBS:-$(nproc)}
 echo "check-style: clang-format" >&2
 git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
 
-product=(scan vcl ui cli vba)
+product=(scan text vcl ui cli vba)
 win32_file='(^|/)(win32/|Win32)'
 mapfile -t linux_files < <(git ls-files "${product[@]/%//*.cpp}" | grep -Ev "$win32_file")
 mapfile -t win32_files < <(git ls-files "${product[@]/%//*.cpp}" | grep -E "$win32_file")

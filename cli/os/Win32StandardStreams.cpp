@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "cli/os/StandardStreams.h"
+#include "text/Utf16.h"
 
 namespace os {
 
@@ -22,11 +23,9 @@ bool IsConsole(HANDLE handle) {
 
 // The text is whole lines (a terminal gets each line at once), so no character is cut in two.
 StreamWrite WriteToConsole(HANDLE console, std::string_view text) {
-  // Only shown: a byte that is not UTF-8 shows as U+FFFD rather than stopping the output.
-  const int length = static_cast<int>(text.size());
-  const int needed = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), length, nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(needed), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, text.data(), length, wide.data(), needed);
+  // Only shown: what is not UTF-8 (an unpaired surrogate of a name too) shows as U+FFFD rather
+  // than stopping the output.
+  const std::wstring wide = text::ShownUtf16(text);
   for (std::wstring_view left = wide; !left.empty();) {
     DWORD written = 0;
     const auto chunk = static_cast<DWORD>(std::min<std::size_t>(left.size(), 16384));

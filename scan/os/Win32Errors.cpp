@@ -7,12 +7,18 @@
 
 namespace os {
 
-void RaiseSystemError(DWORD errorNumber) { throw EInOutError(static_cast<int>(errorNumber)); }
+void RaiseSystemError(DWORD errorNumber) {
+  // A failure is never reported as the system's "success": one whose cause the system left
+  // unsaid reads as such.
+  throw EInOutError(
+      static_cast<int>(errorNumber != ERROR_SUCCESS ? errorNumber : ERROR_UNIDENTIFIED_ERROR));
+}
 
 void RaiseLastError() { RaiseSystemError(::GetLastError()); }
 
-// A path in the long form holds at most 32,767 UTF-16 units, and no unit takes more than three
-// bytes of UTF-8.
+// No path the file functions take is this long: they take at most 32,767 UTF-16 units
+// (LongestSystemPath counts them exactly, once converted), and no unit takes more than three bytes
+// of UTF-8.
 const std::size_t PathLimit = std::size_t{32767} * 3;
 
 int PathTooLongCode() { return ERROR_FILENAME_EXCED_RANGE; }

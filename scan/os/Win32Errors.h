@@ -5,7 +5,8 @@
 
 namespace os {
 
-// Raises EInOutError with this Win32 error number as its code.
+// Raises EInOutError with this Win32 error number as its code; ERROR_SUCCESS, which a function
+// can leave behind when it fails, raises ERROR_UNIDENTIFIED_ERROR (1287) instead.
 [[noreturn]] void RaiseSystemError(DWORD errorNumber);
 // Raises EInOutError with the calling thread's last Win32 error.
 [[noreturn]] void RaiseLastError();

@@ -86,8 +86,10 @@ class PipeStream final : public ByteSource {
     DWORD got = 0;
     if (!::ReadFile(pipe_, into.data(), wanted, &got, nullptr)) {
       const DWORD error = ::GetLastError();
-      // The writer closed its end; or a message pipe delivered a part of a longer message.
-      if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) {
+      // The writer closed its end, or a server disconnected its pipe after writing; or a message
+      // pipe delivered a part of a longer message.
+      if (error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED ||
+          error == ERROR_HANDLE_EOF) {
         return 0;
       }
       if (error != ERROR_MORE_DATA) {

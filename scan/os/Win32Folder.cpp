@@ -118,8 +118,7 @@ class Win32Folder final : public Folder {
     do {
       const std::wstring_view name = found.cFileName;
       if (name != L"." && name != L"..") {
-        // A name that is not valid UTF-16 could not be opened again from UTF-8: the folder
-        // fails as a whole rather than hiding an entry.
+        // In WTF-8, which names this entry again even where it is not valid UTF-16.
         entries.push_back(
             FolderEntry{Utf8FromWide(name), KindOf(found.dwFileAttributes, found.dwReserved0)});
       }
@@ -208,7 +207,7 @@ class Win32Folder final : public Folder {
 
  private:
   [[nodiscard]] std::wstring EntryPath(const std::string& name) const {
-    return systemPath_ + L"\\" + WideFromUtf8(name);
+    return CheckedLength(systemPath_ + L"\\" + WideFromUtf8(name));
   }
 
   std::wstring systemPath_;  // in the \\?\ form

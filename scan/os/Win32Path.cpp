@@ -1,8 +1,14 @@
+// Paths on Win32: the conversion to the system's UTF-16 and the long form the file functions take.
 #include "Win32Path.h"
 
 #include <windows.h>
 
+#include <array>
+#include <optional>
+
 #include "Win32Errors.h"
+#include "scan/EInOutError.h"
+#include "text/Utf16.h"
 
 namespace os {
 namespace {
@@ -12,45 +18,71 @@ constexpr std::wstring_view LongUncPrefix = L"\\\\?\\UNC\\";
 constexpr std::wstring_view DevicePrefix = L"\\\\.\\";
 constexpr std::wstring_view UncStart = L"\\\\";
 
+// What GetFullPathNameW makes of CON, CONIN$ and CONOUT$ in any case, also as the last name of a
+// path ("C:\data\con.txt" on systems before Windows 11).
+bool IsConsole(std::wstring_view fullPath) {
+  constexpr std::array<std::wstring_view, 3> Consoles = {L"\\\\.\\CON", L"\\\\.\\CONIN$",
+                                                         L"\\\\.\\CONOUT$"};
+  for (const std::wstring_view console : Consoles) {
+    if (::CompareStringOrdinal(fullPath.data(), static_cast<int>(fullPath.size()), console.data(),
+                               static_cast<int>(console.size()), TRUE) == CSTR_EQUAL) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The path without one pair of double quotes around the whole of it.
+std::string_view Unquoted(std::string_view path) {
+  if (path.size() >= 2 && path.front() == '"' && path.back() == '"') {
+    path.remove_prefix(1);
+    path.remove_suffix(1);
+  }
+  return path;
+}
+
+// `relative` made absolute by the system's rules.
+std::wstring FullPath(const std::wstring& relative) {
+  std::wstring full;
+  DWORD size = MAX_PATH;
+  for (;;) {
+    full.resize(size);
+    // A path of blanks only is no name: the system answers 0 and leaves the last error as it was.
+    ::SetLastError(ERROR_SUCCESS);
+    const DWORD written = ::GetFullPathNameW(relative.c_str(), size, full.data(), nullptr);
+    if (written == 0) {
+      const DWORD error = ::GetLastError();
+      RaiseSystemError(error != ERROR_SUCCESS ? error : ERROR_PATH_NOT_FOUND);
+    }
+    if (written < size) {
+      full.resize(written);
+      return full;
+    }
+    size = written;  // the room needed, with the NUL; it may grow if the current folder changes
+  }
+}
+
 }  // namespace
 
 std::wstring WideFromUtf8(std::string_view text) {
-  if (text.empty()) {
-    return {};
+  std::optional<std::wstring> wide = text::Utf16FromWtf8(text);
+  if (!wide) {
+    RaiseSystemError(ERROR_NO_UNICODE_TRANSLATION);
   }
-  const int length = static_cast<int>(text.size());
-  const int needed =
-      ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), length, nullptr, 0);
-  if (needed == 0) {
-    RaiseLastError();
-  }
-  std::wstring wide(static_cast<std::size_t>(needed), L'\0');
-  if (::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), length, wide.data(),
-                            needed) != needed) {
-    RaiseLastError();
-  }
-  return wide;
+  return *std::move(wide);
 }
 
-std::string Utf8FromWide(std::wstring_view text) {
-  if (text.empty()) {
-    return {};
+std::string Utf8FromWide(std::wstring_view text) { return text::Wtf8FromUtf16(text); }
+
+std::wstring CheckedLength(std::wstring systemPath) {
+  if (systemPath.size() > LongestSystemPath) {
+    RaiseSystemError(ERROR_FILENAME_EXCED_RANGE);
   }
-  const int length = static_cast<int>(text.size());
-  const int needed = ::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text.data(), length,
-                                           nullptr, 0, nullptr, nullptr);
-  if (needed == 0) {
-    RaiseLastError();
-  }
-  std::string narrow(static_cast<std::size_t>(needed), '\0');
-  if (::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text.data(), length, narrow.data(),
-                            needed, nullptr, nullptr) != needed) {
-    RaiseLastError();
-  }
-  return narrow;
+  return systemPath;
 }
 
-std::wstring SystemPath(const std::string& path) {
+std::wstring SystemPath(const std::string& quotedPath) {
+  const std::string_view path = Unquoted(quotedPath);
   // No name at all is a path that leads nowhere, as CreateFileW itself answers.
   if (path.empty()) {
     RaiseSystemError(ERROR_PATH_NOT_FOUND);
@@ -59,34 +91,23 @@ std::wstring SystemPath(const std::string& path) {
   if (path.find('\0') != std::string::npos) {
     RaiseSystemError(ERROR_INVALID_NAME);
   }
-  std::wstring wide = WideFromUtf8(path);
+  // Checked before the system reads it too: it would cut a longer one.
+  std::wstring wide = CheckedLength(WideFromUtf8(path));
   if (wide.starts_with(LongPathPrefix)) {
     return wide;  // already in the system's own form
   }
-  DWORD size = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-  std::wstring full;
-  for (;;) {
-    if (size == 0) {
-      RaiseLastError();
-    }
-    full.resize(size);
-    const DWORD written = ::GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
-    if (written < size) {
-      full.resize(written);
-      break;
-    }
-    size = written;  // the current folder changed meanwhile and the path grew
-  }
-  if (full.empty()) {
-    RaiseLastError();
-  }
+  const std::wstring full = FullPath(wide);
   if (full.starts_with(DevicePrefix)) {
-    return full;
+    // A read of a console waits for a key, and without a console its open fails: refused alike.
+    if (IsConsole(full)) {
+      throw EInOutError(FileAccessDenied);
+    }
+    return CheckedLength(full);
   }
   if (full.starts_with(UncStart)) {
-    return std::wstring(LongUncPrefix) + full.substr(UncStart.size());
+    return CheckedLength(std::wstring(LongUncPrefix) + full.substr(UncStart.size()));
   }
-  return std::wstring(LongPathPrefix) + full;
+  return CheckedLength(std::wstring(LongPathPrefix) + full);
 }
 
 }  // namespace os

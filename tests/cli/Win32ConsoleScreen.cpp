@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "scan/os/Win32Handle.h"
+#include "text/Utf16.h"
 
 namespace {
 
@@ -19,15 +20,6 @@ namespace {
 constexpr std::wstring_view ProgressStart = L"vbascan: 0 files";
 constexpr auto Poll = std::chrono::milliseconds(50);
 constexpr int PollsAtMost = 1200;  // a cap on a wait that would never end, not a timing
-
-std::string Utf8(std::wstring_view text) {
-  const int length = static_cast<int>(text.size());
-  const int needed =
-      ::WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
-  std::string narrow(static_cast<std::size_t>(needed), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, text.data(), length, narrow.data(), needed, nullptr, nullptr);
-  return narrow;
-}
 
 // The characters of one row of the console's screen, trailing blanks left out.
 std::wstring Row(HANDLE console, SHORT row, SHORT width) {
@@ -109,7 +101,7 @@ int wmain(int argc, wchar_t** argv) {
   const CONSOLE_SCREEN_BUFFER_INFO info = ScreenOf(console);
   std::ofstream dump(argv[1], std::ios::binary);
   for (SHORT row = firstRow; row <= info.dwCursorPosition.Y; ++row) {
-    dump << Utf8(Row(console, row, info.dwSize.X)) << '\n';
+    dump << text::Wtf8FromUtf16(Row(console, row, info.dwSize.X)) << '\n';
   }
   if (!progressShown) {
     std::fputs("console_screen: the program never showed its progress line\n", stderr);

@@ -5,6 +5,7 @@
 #include "VbascanFixture.h"
 #include "tests/support/Utf8Path.h"
 #include "tests/support/Win32Links.h"
+#include "tests/support/Win32PipeServer.h"
 
 namespace {
 
@@ -52,6 +53,13 @@ TEST_F(Win32VbascanTest, ReportsEachPathAsGivenWithItsVerdictOrWin32Failure) {
       {"a serial port", "COM1", "", "vbascan: COM1: File access denied.\n", 2},
       {"a device as a file's name", "sub\\AUX.dwg", "",
        "vbascan: sub\\AUX.dwg: File access denied.\n", 2},
+      {"the console", "CON", "", "vbascan: CON: File access denied.\n", 2},
+      {"a path of blanks", "   ", "", "vbascan:    : Invalid filename.\n", 2},
+      // As Explorer's "Copy as path" gives it: no Windows name holds a quote.
+      {"a path in quotes", "\"sub\\deeper\\macros.dwg\"", "\"sub\\deeper\\macros.dwg\": macros\n",
+       "", 1},
+      {"a quote before the path only", "\"clean.dwg", "", "vbascan: \"clean.dwg: I/O error 123.\n",
+       2},
   };
   for (const auto& row : rows) {
     const ProcessResult run = Run({row.path});
@@ -89,6 +97,45 @@ TEST_F(Win32VbascanTest, ScansPathsLongerThanMaxPathAndPrintsThemAsGiven) {
       << run.Describe();
   EXPECT_EQ(run.output.find("\\\\?\\"), std::string::npos) << "the prefix is never shown";
   EXPECT_NE(run.output.find("\"verdict\":\"macros\""), std::string::npos) << run.Describe();
+}
+
+// A path longer than the system takes would be cut by it to another name: here to a file with
+// macros that the user never named.
+TEST_F(Win32VbascanTest, APathLongerThanTheSystemTakesIsRefusedNotCut) {
+  Write("macros.dwg", BytesWithMarker(1, 1));
+  const std::string file = Utf8String(PathOf("macros.dwg"));
+  const std::size_t longForm = 4 + file.size();  // with \\?\ before it
+  const std::string path = file + "\\" + std::string(32768 - 1, 'x');
+  ASSERT_EQ(4 + path.size(), 32768 + longForm);
+  // Longer than a command line can be: it comes in a list.
+  Write("list.txt", path + "\n");
+  const ProcessResult run = Run({"--files-from", "list.txt"});
+  EXPECT_EQ(run.output, "") << run.Describe();
+  EXPECT_EQ(run.errors, "vbascan: " + path + ": I/O error 206.\n");
+  EXPECT_EQ(run.exitStatus, 2);
+}
+
+// A Windows name may hold a surrogate without its pair. Wine's disks cannot hold one, its named
+// pipes can: the name given reaches the system unchanged, not as the pipe whose name has U+FFFD.
+TEST_F(Win32VbascanTest, ANameWithAnUnpairedSurrogateReachesTheSystemUnchanged) {
+  const std::string base = "\\\\.\\pipe\\vbascan-" + std::to_string(::GetCurrentProcessId());
+  const std::wstring wideBase(base.begin(), base.end());
+  const PipeServer meant(wideBase +
+                             L"-a\xDC00"
+                             L"b",
+                         {MarkerBytes()});
+  const PipeServer other(wideBase +
+                             L"-a\xFFFD"
+                             L"b",
+                         {CleanBytes(10)});
+  ASSERT_TRUE(meant.Serving() && other.Serving());
+  const std::string name = base +
+                           "-a\xED\xB0\x80"
+                           "b";  // WTF-8: the surrogate in three bytes
+  const ProcessResult run = Run({"--no-summary", name});
+  // Printed to a pipe as it came; the JSON record would add its bytes in path_base64.
+  EXPECT_EQ(run.output, name + ": macros\n") << run.Describe();
+  EXPECT_EQ(run.exitStatus, 1) << run.Describe();
 }
 
 TEST_F(Win32VbascanTest, ListModesAndStandardInputWorkAsOnEveryPlatform) {

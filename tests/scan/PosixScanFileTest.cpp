@@ -1,5 +1,5 @@
 // ScanDrawing on what only POSIX systems have: named pipes, terminals, devices, /proc and /sys
-// files named as files, and sparse files over 4 GiB.
+// files named as files, quotes in names, and sparse files over 4 GiB.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
@@ -163,6 +163,19 @@ TEST(ScanDrawing, ATerminalIsReadUntilItsEndOfInputAsStandardInputIs) {
     EXPECT_EQ(InChildProcess([&] { return ScanAnswer(name); }), row.answer) << row.name;
     ::close(terminal);
   }
+}
+
+// A POSIX name may hold quotes: the path is the name as given, quotes and all (Windows, whose
+// names hold none, takes a pair around the path off).
+TEST(ScanDrawing, QuotesAroundAPathBelongToTheName) {
+  const TempFolder folder;
+  folder.Write("\"quoted.dwg\"", MarkerBytes());
+  folder.Write("quoted.dwg", Ascii("no marker here"));
+  const fs::path previous = fs::current_path();
+  fs::current_path(folder.Path());
+  const std::string answer = ScanAnswer("\"quoted.dwg\"");
+  fs::current_path(previous);
+  EXPECT_EQ(answer, "marker at 0, 21 bytes read, size 21");
 }
 
 TEST(ScanDrawing, ScansAFileOver4GiBWholeAndFindsAMarkerPastThe4GiBLine) {

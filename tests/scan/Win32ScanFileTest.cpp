@@ -14,6 +14,7 @@
 #include "tests/support/InOutErrorAssertions.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/Utf8Path.h"
+#include "tests/support/Win32PipeServer.h"
 
 namespace {
 
@@ -66,6 +67,7 @@ TEST(Win32ScanDrawing, PassesTheWin32CodeOfEachFailureOn) {
   const OtherHandle exclusive(held, GENERIC_READ, 0);
   ASSERT_TRUE(exclusive.Opened());
   const std::string base = Utf8String(folder.Path());
+  const std::string filePath = Utf8String(file);
   const struct {
     const char* name;
     std::string path;
@@ -77,6 +79,12 @@ TEST(Win32ScanDrawing, PassesTheWin32CodeOfEachFailureOn) {
        "Invalid filename"},
       {"a file used as a folder", Utf8String(file) + "\\a.dwg", 3, "Invalid filename"},
       {"an empty path", "", 3, "Invalid filename"},
+      // The system names no cause of this failure: it must not read as its "success", 0.
+      {"a path of blanks", "   ", 3, "Invalid filename"},
+      {"a pair of quotes around nothing", "\"\"", 3, "Invalid filename"},
+      {"a quote only before the path", "\"" + filePath, 123, "I/O error 123"},
+      {"a quote only after the path", filePath + "\"", 123, "I/O error 123"},
+      {"two pairs of quotes", "\"\"" + filePath + "\"\"", 123, "I/O error 123"},
       {"a folder", base + "\\folder.dwg", 5, "File access denied"},
       {"a file held open without sharing", Utf8String(held), 32, "I/O error 32"},
       {"a name with a question mark", base + "\\what?.dwg", 123, "I/O error 123"},
@@ -90,6 +98,8 @@ TEST(Win32ScanDrawing, PassesTheWin32CodeOfEachFailureOn) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
+    // As in a program that has met no failure yet: the system's last error is "success".
+    ::SetLastError(ERROR_SUCCESS);
     EXPECT_IN_OUT_ERROR(ScanDrawing(row.path), row.code, row.message);
   }
 }
@@ -130,47 +140,34 @@ class FreshConsole {
   bool made_ = false;
 };
 
-TEST(Win32ScanDrawing, RefusesTheConsoleWithoutWaitingForInput) {
-  const FreshConsole console;
-  ASSERT_TRUE(console.Made());
-  // A read would wait for a key that nobody presses; the test's time limit would end it.
-  for (const char* name : {"CON", "CONIN$", "\\\\.\\CON"}) {
+// The console's names, refused alike by a program with a console and by one without (the window).
+void ExpectConsoleRefused() {
+  for (const char* name : {"CON", "con", "CONIN$", "CONOUT$", "\\\\.\\CON"}) {
+    SCOPED_TRACE(name);
     EXPECT_IN_OUT_ERROR(ScanDrawing(name), FileAccessDenied, "File access denied");
   }
 }
 
-// A named pipe served by a thread that writes `pieces` one by one and then closes it.
-class PipeServer {
- public:
-  PipeServer(std::wstring name, std::vector<Bytes> pieces)
-      : pipe_(::CreateNamedPipeW(name.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1,
-                                 4096, 4096, 0, nullptr)) {
-    if (pipe_ != INVALID_HANDLE_VALUE) {
-      writer_ = std::thread([this, pieces = std::move(pieces)] {
-        if (::ConnectNamedPipe(pipe_, nullptr) || ::GetLastError() == ERROR_PIPE_CONNECTED) {
-          for (const Bytes& piece : pieces) {
-            DWORD written = 0;
-            ::WriteFile(pipe_, piece.data(), static_cast<DWORD>(piece.size()), &written, nullptr);
-          }
-          ::FlushFileBuffers(pipe_);  // waits until the reader has taken every byte
-        }
-        ::CloseHandle(pipe_);
-      });
-    }
-  }
-  PipeServer(const PipeServer&) = delete;
-  PipeServer& operator=(const PipeServer&) = delete;
-  ~PipeServer() {
-    if (writer_.joinable()) {
-      writer_.join();
-    }
-  }
-  [[nodiscard]] bool Serving() const { return pipe_ != INVALID_HANDLE_VALUE; }
+TEST(Win32ScanDrawing, RefusesTheConsoleWithoutWaitingForInput) {
+  const FreshConsole console;
+  ASSERT_TRUE(console.Made());
+  // A read would wait for a key that nobody presses; the test's time limit would end it.
+  ExpectConsoleRefused();
+}
 
- private:
-  HANDLE pipe_;
-  std::thread writer_;
-};
+TEST(Win32ScanDrawing, RefusesTheConsoleAlikeWithoutOne) {
+  ::FreeConsole();
+  ExpectConsoleRefused();
+}
+
+// The pieces as a pipe's server takes them.
+std::vector<std::string> Pieces(const std::vector<Bytes>& pieces) {
+  std::vector<std::string> texts;
+  for (const Bytes& piece : pieces) {
+    texts.emplace_back(piece.begin(), piece.end());
+  }
+  return texts;
+}
 
 TEST(Win32ScanDrawing, ReadsANamedPipeAsAStreamToItsEnd) {
   const Bytes marker = MarkerBytes();
@@ -178,6 +175,7 @@ TEST(Win32ScanDrawing, ReadsANamedPipeAsAStreamToItsEnd) {
     const char* name;
     std::vector<Bytes> pieces;
     ScanOutcome outcome;
+    PipeEnd end = PipeEnd::Closed;
   } rows[] = {
       {"the marker split over two writes",
        {Concat({Ascii("AC1032"), MarkerPrefix(9)}), Bytes(marker.begin() + 9, marker.end())},
@@ -186,15 +184,50 @@ TEST(Win32ScanDrawing, ReadsANamedPipeAsAStreamToItsEnd) {
        {Ascii("AC1032 no macros"), Ascii(" here")},
        ScanOutcome::MarkerAbsent},
       {"nothing before the writer closes", {}, ScanOutcome::MarkerAbsent},
+      {"the server disconnects after the marker",
+       {marker},
+       ScanOutcome::MarkerFound,
+       PipeEnd::Disconnected},
+      {"the server disconnects after bytes without it",
+       {Ascii("AC1032 no macros")},
+       ScanOutcome::MarkerAbsent,
+       PipeEnd::Disconnected},
   };
   int serial = 0;
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     const std::string name = "\\\\.\\pipe\\vbatest-" + std::to_string(::GetCurrentProcessId()) +
                              "-" + std::to_string(++serial);
-    const PipeServer server(std::wstring(name.begin(), name.end()), row.pieces);
+    const PipeServer server(std::wstring(name.begin(), name.end()), Pieces(row.pieces), row.end);
     ASSERT_TRUE(server.Serving());
     EXPECT_EQ(ScanDrawing(name), row.outcome);
+  }
+}
+
+// A Windows name is any sequence of 16-bit units. Wine's disks cannot hold a name with a
+// surrogate without its pair, its named pipes can: two pipes whose names differ only where one
+// holds the lone surrogate and the other U+FFFD, which a lossy conversion would make of it.
+TEST(Win32ScanDrawing, OpensANameWithAnUnpairedSurrogateByThatName) {
+  const std::string base = "\\\\.\\pipe\\vbatest-" + std::to_string(::GetCurrentProcessId());
+  const std::string replaced = base +
+                               "-a\xEF\xBF\xBD"
+                               "b";  // U+FFFD
+  const struct {
+    wchar_t surrogate;
+    const char* wtf8;  // the name as the window and vbascan hold it: the unit in three bytes
+  } rows[] = {{L'\xD800', "\xED\xA0\x80"}, {L'\xDFFF', "\xED\xBF\xBF"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(static_cast<int>(row.surrogate));
+    const std::wstring wideBase(base.begin(), base.end());
+    const PipeServer meant(wideBase + L"-a" + row.surrogate + L"b", Pieces({MarkerBytes()}));
+    const PipeServer other(wideBase +
+                               L"-a\xFFFD"
+                               L"b",
+                           Pieces({Ascii("AC1032 no macros")}));
+    ASSERT_TRUE(meant.Serving() && other.Serving());
+    EXPECT_EQ(ScanDrawing(base + "-a" + row.wtf8 + "b"), ScanOutcome::MarkerFound);
+    // Each server waits for its client: the other one is served by a scan of its own.
+    EXPECT_EQ(ScanDrawing(replaced), ScanOutcome::MarkerAbsent);
   }
 }
 
@@ -242,6 +275,51 @@ TEST(Win32ScanDrawing, OpensPathsLongerThanMaxPathAbsoluteAndRelative) {
   EXPECT_EQ(ScanDrawing(absolute), ScanOutcome::MarkerFound);
   const CurrentFolder inside(folder.Path());
   EXPECT_EQ(ScanDrawing(relative + "drawing.dwg"), ScanOutcome::MarkerFound);
+}
+
+// The system takes a path of at most 32,766 units in the \\?\ form (32,767 with its NUL). Beyond
+// that it counts the length in 16 bits: a path of 32,768 units more than an existing file's
+// would open that file. Every such path is refused before the system sees it.
+TEST(Win32ScanDrawing, RefusesAPathLongerThanTheSystemTakesRatherThanCuttingIt) {
+  const TempFolder folder;
+  const fs::path file = folder.Write("macros.dwg", MarkerBytes());
+  const std::string absolute = Utf8String(file);
+  const std::size_t longForm = 4 + absolute.size();  // with \\?\ before it
+  // The file's path, a separator and a tail that makes the long form `units` long.
+  const auto tailed = [&](const std::string& path, std::size_t units) {
+    return path + "\\" + std::string(units - longForm - 1, 'x');
+  };
+  const auto czechTailed = [&](std::size_t units) {
+    std::string tail;
+    for (std::size_t letter = longForm + 1; letter < units; ++letter) {
+      tail += "\xC5\x99";
+    }
+    return absolute + "\\" + tail;
+  };
+  const CurrentFolder inside(folder.Path());
+  const struct {
+    const char* name;
+    std::string path;
+    int code;
+    const char* message;
+  } rows[] = {
+      // The longest path taken: the system itself finds a file used as a folder.
+      {"32,766 units", tailed(absolute, 32766), 3, "Invalid filename"},
+      {"32,767 units", tailed(absolute, 32767), 206, "I/O error 206"},
+      {"cut back to the file", tailed(absolute, 32768 + longForm), 206, "I/O error 206"},
+      {"in the long form, cut back to the file",
+       std::string("\\\\?\\").append(tailed(absolute, 32768 + longForm)), 206, "I/O error 206"},
+      {"relative, cut back to the file", tailed("macros.dwg", 32768 + longForm), 206,
+       "I/O error 206"},
+      // Shorter than the limit itself, longer once made absolute.
+      {"relative, too long when absolute", tailed("macros.dwg", 32767), 206, "I/O error 206"},
+      // Counted in UTF-16 units, not in UTF-8 bytes: "ř" is two bytes and one unit.
+      {"Czech letters, cut back to the file", czechTailed(32768 + longForm), 206, "I/O error 206"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_IN_OUT_ERROR(ScanDrawing(row.path), row.code, row.message);
+  }
 }
 
 TEST(Win32ScanDrawing, OthersMayWriteAndDeleteTheFileWhileItIsOpen) {

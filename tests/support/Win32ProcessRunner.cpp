@@ -3,24 +3,23 @@
 #include <windows.h>
 
 #include <atomic>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <thread>
 
 #include "ProcessRunner.h"
+#include "text/Utf16.h"
 
 namespace {
 
+// An argument reaches the program as the test wrote it, an unpaired surrogate (WTF-8) too.
 std::wstring Wide(std::string_view text) {
-  const int length = static_cast<int>(text.size());
-  const int needed =
-      ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), length, nullptr, 0);
-  if (needed == 0 && !text.empty()) {
+  std::optional<std::wstring> wide = text::Utf16FromWtf8(text);
+  if (!wide) {
     throw std::runtime_error("not UTF-8: " + std::string(text));
   }
-  std::wstring wide(static_cast<std::size_t>(needed), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), length, wide.data(), needed);
-  return wide;
+  return *std::move(wide);
 }
 
 // One argument as the C runtime's parser of the command line reads it back: quoted when it holds

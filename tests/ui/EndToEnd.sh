@@ -93,6 +93,10 @@ WaitForNoWindow "$DialogTitle" || Fail "the dialog stayed open"
 ClickAt "$window" "${TestButton[@]}"
 ExpectVerdict green
 
+step="after browsing in another folder a relative path still names its file"
+TestPath "makra.dwg"
+ExpectVerdict red
+
 step="zavřít ends the program with status 0"
 ClickAt "$window" "${CloseButton[@]}"
 status=$(WaitForExit) || Fail "still running"
@@ -140,4 +144,4 @@ StopApp
 written=$(find "$HOME" -name '*.conf')
 [[ -z $written ]] || Fail "settings written: $written"
 
-echo "end-to-end: 13 passed, 0 failed"
+echo "end-to-end: 14 passed, 0 failed"

@@ -18,6 +18,12 @@
 #include "vcl/TOpenDialog.h"
 #include "vcl/TScreen.h"
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include "tests/support/Win32PipeServer.h"
+#endif
+
 namespace {
 
 using Key = UserDriver::Key;
@@ -412,5 +418,66 @@ TEST_F(Form1Test, ClosingByButtonOrWindowSystem) {
     driver_->ShowForm(*form_);
   }
 }
+
+#ifdef _WIN32
+// What only Windows paths have, typed as a user types them, answered as vbascan answers them:
+// quotes around the path (Explorer's "Copy as path"), a name with a surrogate without its pair,
+// the console's name (the window has no console), blanks, and a path longer than the system takes.
+TEST_F(Form1Test, WindowsPathsTypedAreAnsweredAsVbascanAnswersThem) {
+  // Wine's disks cannot hold a name with an unpaired surrogate, its named pipes can; a lossy
+  // conversion would reach the pipe whose name has U+FFFD instead.
+  const std::string pipe = "\\\\.\\pipe\\vbatest-window-" + std::to_string(::GetCurrentProcessId());
+  const std::wstring widePipe(pipe.begin(), pipe.end());
+  const PipeServer meant(widePipe +
+                             L"-a\xD800"
+                             L"b",
+                         {Marker()});
+  const PipeServer other(widePipe +
+                             L"-a\xFFFD"
+                             L"b",
+                         {"AC1018"});
+  ASSERT_TRUE(meant.Serving() && other.Serving());
+  const std::string longPath = macros_ + "\\" + std::string(32767, 'x');
+  const struct {
+    const char* name;
+    std::string path;
+    bool typed;           // else pasted: nobody types 32,000 characters
+    const char* failure;  // the error box's text; none when the file has macros
+  } rows[] = {
+      {"quotes around the path", "\"" + macros_ + "\"", true, nullptr},
+      {"a name with an unpaired surrogate",
+       pipe + "-a\xED\xA0\x80"
+              "b",
+       true, nullptr},
+      {"the console", "CON", true, "File access denied."},
+      {"blanks", "   ", true, "Invalid filename."},
+      {"a quote before the path only", "\"" + macros_, true, "I/O error 123."},
+      // Cut by the system, it would name the file with macros.
+      {"longer than the system takes", longPath, false, "I/O error 206."},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    SetPath("");
+    if (row.typed) {
+      driver_->Click(*form_->Edit1);
+      driver_->Type(row.path);
+    } else {
+      SetPath(row.path);
+    }
+    ASSERT_EQ(form_->Edit1->Text(), row.path);
+    std::optional<std::string> shown;
+    vcl::TErrorBox::SetNextAnswer([&](const vcl::TErrorBoxShown& box) { shown = box.text; });
+    ClickTest();
+    vcl::TErrorBox::SetNextAnswer(nullptr);
+    if (row.failure == nullptr) {
+      EXPECT_EQ(shown, std::nullopt);
+      EXPECT_TRUE(MacrosShown());
+    } else {
+      EXPECT_EQ(shown, std::optional<std::string>(row.failure));
+      EXPECT_TRUE(NoVerdict());
+    }
+  }
+}
+#endif
 
 }  // namespace

@@ -69,8 +69,10 @@ bool TOpenDialog::Execute() {
   request.nMaxFile = static_cast<DWORD>(file.size());
   request.lpstrTitle = title.c_str();
   request.lpstrDefExt = defaultExt.empty() ? nullptr : defaultExt.c_str();
-  // Nothing is added to the user's recent documents: the tool leaves no trace of its use.
-  request.Flags = OFN_EXPLORER | OFN_DONTADDTORECENT;
+  // Nothing is added to the user's recent documents: the tool leaves no trace of its use. The
+  // process's current folder stays where it was, so that a relative path names the same file
+  // after browsing as before.
+  request.Flags = OFN_EXPLORER | OFN_DONTADDTORECENT | OFN_NOCHANGEDIR;
   if ((Options & ofHideReadOnly) != 0) {
     request.Flags |= OFN_HIDEREADONLY;
   }

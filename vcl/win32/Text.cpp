@@ -1,8 +1,10 @@
 // UTF-8 and UTF-16 conversion, and lower case by the system's Unicode tables.
 #include <windows.h>
 
+#include <optional>
 #include <stdexcept>
 
+#include "text/Utf16.h"
 #include "vcl/ProgramTitle.h"
 #include "vcl/win32/Utf16.h"
 
@@ -11,31 +13,14 @@ namespace vcl {
 namespace win32 {
 
 std::wstring ToUtf16(std::string_view text) {
-  if (text.empty()) {
-    return {};
-  }
-  const int size = static_cast<int>(text.size());
-  const int length =
-      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, nullptr, 0);
-  if (length == 0) {
+  std::optional<std::wstring> wide = text::Utf16FromWtf8(text);
+  if (!wide) {
     throw std::invalid_argument("The text is not valid UTF-8");
   }
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, wide.data(), length);
-  return wide;
+  return *std::move(wide);
 }
 
-std::string ToUtf8(std::wstring_view text) {
-  if (text.empty()) {
-    return {};
-  }
-  const int size = static_cast<int>(text.size());
-  const int length =
-      WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
-  std::string narrow(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), size, narrow.data(), length, nullptr, nullptr);
-  return narrow;
-}
+std::string ToUtf8(std::wstring_view text) { return text::Wtf8FromUtf16(text); }
 
 }  // namespace win32
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real vbatest.exe under Wine on a private X display, driven with xdotool as a user would:
 # type a path (also a Czech one), press "test", read the verdict from the window's pixels, meet
-# the error box, pick a file in the system's file dialog, close; then the starter's window states.
+# the error box, pick a file in the system's file dialog (the current folder stays), a path in
+# quotes, close; then the starter's window states.
 # Usage: EndToEnd.sh WINE-RUNNER PATH-TO-VBATEST.EXE
 set -euo pipefail
 wine_run=$(realpath "$1")
@@ -160,6 +161,54 @@ Browse ""
 ClickClient "${TestButton[@]}"
 ExpectVerdict red
 
+# The drawings' folder as Windows names it: Wine's drive Z: is the Unix root.
+work_windows="Z:${work//\//\\}"
+
+# The dialog leaves the process's current folder as it was, so that a relative path names the
+# same file after browsing as before, whether the dialog was confirmed or cancelled.
+# Another folder with a drawing without macros, named in ASCII: typed into the dialog right after
+# it has changed folders, nothing waits on the keyboard map.
+mkdir -p "$work/jinde"
+cp "$work/výkresy ř/čistý výkres.dwg" "$work/jinde/cisty.dwg"
+
+# Opens the file dialog and goes into the folder $1 by typing its name and Enter.
+BrowseInto() {
+  ClickClient "${BrowseButton[@]}"
+  dialog=$(WaitForWindow "^výběr souboru$" --onlyvisible) || Fail "no file dialog"
+  WaitForFocus "$dialog"
+  xdotool key --clearmodifiers ctrl+a
+  TypeText "$1"
+  xdotool key --clearmodifiers Return
+  sleep 2  # the dialog lists the folder and selects the name field's text
+}
+
+step="procházet: a file picked in another folder; a relative path still names its file"
+TestPath "makra.dwg"
+ExpectVerdict red
+BrowseInto "$work_windows\\jinde"
+xdotool key --clearmodifiers ctrl+a
+TypeText "cisty.dwg"
+xdotool key --clearmodifiers Return
+WaitForNoWindow "^výběr souboru$" || Fail "the file dialog stayed open"
+ClickClient "${TestButton[@]}"
+ExpectVerdict green
+TestPath "makra.dwg"
+ExpectVerdict red
+
+step="procházet: another folder opened in the dialog, then cancelled"
+BrowseInto "$work_windows\\jinde"
+xdotool key --clearmodifiers Escape
+WaitForNoWindow "^výběr souboru$" || Fail "the file dialog stayed open"
+TestPath "makra.dwg"
+ExpectVerdict red
+
+# Explorer's "Copy as path" puts the path in double quotes, which no Windows name holds.
+step="a path pasted in quotes"
+TestPath "\"makra.dwg\""
+ExpectVerdict red
+TestPath "\"$work_windows\\výkresy ř\\čistý výkres.dwg\""
+ExpectVerdict green
+
 step="zavřít ends the program with status 0"
 ClickClient "${CloseButton[@]}"
 status=$(WaitForExit) || Fail "still running"
@@ -186,4 +235,4 @@ xwininfo -id "$window" | grep -q "IsUnMapped" || Fail "the window shows"
 "$wine_run" taskkill /f /im vbatest.exe >/dev/null 2>&1 || true
 WaitForExit >/dev/null || Fail "still running"
 
-echo "end-to-end under Wine: 13 passed, 0 failed"
+echo "end-to-end under Wine: 16 passed, 0 failed"

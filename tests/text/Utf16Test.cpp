@@ -1,0 +1,82 @@
+// The UTF-8/UTF-16 conversion: names round-trip whatever units they hold, shown text is
+// well-formed, and bytes that are no name are refused.
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <optional>
+#include <string>
+
+#include "text/Utf16.h"
+
+namespace {
+
+text::Utf16String Units(std::initializer_list<char16_t> units) {
+  return {units.begin(), units.end()};
+}
+
+TEST(Utf16, NamesRoundTripWhateverUnitsTheyHold) {
+  const struct {
+    const char* name;
+    text::Utf16String units;
+    std::string bytes;
+    text::Utf16String shown;  // what a console is given for the bytes
+  } rows[] = {
+      {"nothing", {}, "", {}},
+      {"ASCII with a NUL", Units({'a', 0, 'b'}), std::string("a\0b", 3), Units({'a', 0, 'b'})},
+      {"Czech: two bytes a unit", Units({'v', 0xFD, 'k', 0x159}), "v\xC3\xBDk\xC5\x99",
+       Units({'v', 0xFD, 'k', 0x159})},
+      {"three bytes, the top of the BMP", Units({0x20AC, 0xFFFF}), "\xE2\x82\xAC\xEF\xBF\xBF",
+       Units({0x20AC, 0xFFFF})},
+      {"a pair is one character of four bytes", Units({0xD83D, 0xDE00}), "\xF0\x9F\x98\x80",
+       Units({0xD83D, 0xDE00})},
+      {"the last character, U+10FFFF", Units({0xDBFF, 0xDFFF}), "\xF4\x8F\xBF\xBF",
+       Units({0xDBFF, 0xDFFF})},
+      {"an unpaired high surrogate inside", Units({'a', 0xD800, 'b'}),
+       "a\xED\xA0\x80"
+       "b",
+       Units({'a', 0xFFFD, 'b'})},
+      {"an unpaired low surrogate", Units({0xDFFF}), "\xED\xBF\xBF", Units({0xFFFD})},
+      {"a high surrogate at the end", Units({'x', 0xD83D}), "x\xED\xA0\xBD", Units({'x', 0xFFFD})},
+      {"a low before a high is no pair", Units({0xDC00, 0xD800}), "\xED\xB0\x80\xED\xA0\x80",
+       Units({0xFFFD, 0xFFFD})},
+      {"a high surrogate before a pair", Units({0xD800, 0xD83D, 0xDE00}),
+       "\xED\xA0\x80\xF0\x9F\x98\x80", Units({0xFFFD, 0xD83D, 0xDE00})},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(text::Wtf8FromUtf16(row.units), row.bytes);
+    EXPECT_EQ(text::Utf16FromWtf8(row.bytes), row.units);
+    EXPECT_EQ(text::ShownUtf16(row.bytes), row.shown);
+  }
+}
+
+TEST(Utf16, BytesThatAreNoNameAreRefusedAndShownWithReplacements) {
+  const text::Utf16String R = Units({0xFFFD});
+  const struct {
+    const char* name;
+    std::string bytes;
+    text::Utf16String shown;
+  } rows[] = {
+      {"a byte of another code page", "v\xFDkres", Units({'v', 0xFFFD, 'k', 'r', 'e', 's'})},
+      {"a continuation byte alone", "\x80", R},
+      {"C0 and C1 start nothing", "\xC0\xAF\xC1\xBF", R + R + R + R},
+      {"an overlong three-byte form", "\xE0\x80\xAF", R + R + R},
+      {"an overlong four-byte form", "\xF0\x8F\xBF\xBF", R + R + R + R},
+      {"a sequence cut at the end is one replacement", "a\xE2\x82", Units({'a', 0xFFFD})},
+      {"a sequence cut before ASCII",
+       "\xF0\x9F\x98"
+       "b",
+       Units({0xFFFD, 'b'})},
+      {"above U+10FFFF", "\xF4\x90\x80\x80", R + R + R + R},
+      {"F5 and above start nothing", "\xF5\xFF", R + R},
+      // The form of another encoding (CESU-8): the pair has one form of its own, four bytes.
+      {"a pair encoded as two surrogates", "\xED\xA0\xBD\xED\xB8\x80", R + R},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(text::Utf16FromWtf8(row.bytes), std::nullopt);
+    EXPECT_EQ(text::ShownUtf16(row.bytes), row.shown);
+  }
+}
+
+}  // namespace
