@@ -6,12 +6,14 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 build=build/fuzz
 
-# The engine's seeds: the marker, a broken start before it, and 56 00 repeated.
+# The engine's seeds: the marker, a broken start before it, 56 00 repeated, and the header of an
+# encrypted drawing of the 2004 format.
 corpus=$build/corpus
 mkdir -p "$corpus"
 printf '\x05V\0B\0A\0_\0P\0R\0O\0J\0E\0C\0T' >"$corpus/marker"
 printf '\x07V\0V\0B\0A\0_\0P\0R\0O\0J\0E\0C\0T' >"$corpus/broken-start"
 printf '\x01V\0V\0V\0V\0V\0V\0V\0V\0V\0V\0V\0V\0V\0' >"$corpus/56-00"
+printf '\x03AC1018%018d\x01\0\0\0%012d' 0 0 >"$corpus/encrypted-drawing"
 "$build/tests/scan/fuzz_marker_search" -max_total_time="$seconds" -max_len=4096 \
   -print_final_stats=1 "$corpus" 2>&1 | tail -n 25
 

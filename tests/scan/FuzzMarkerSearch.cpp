@@ -1,7 +1,11 @@
 // Fuzz target: every search implementation and the block-wise scan must agree with the plain
-// byte-at-a-time scan on any bytes and any block size.
+// byte-at-a-time scan on any bytes and any block size; an encrypted drawing without the marker is
+// the one failure a scan of bytes in memory may raise.
+#include <algorithm>
 #include <cstdlib>
 
+#include "scan/DrawingHeader.h"
+#include "scan/EInOutError.h"
 #include "scan/MarkerSearch.h"
 #include "scan/ScanDrawing.h"
 #include "tests/support/MemorySource.h"
@@ -26,11 +30,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   const unsigned stripes = 1 + data[0] / 64;
+  const auto header = ReadDrawingHeader(bytes.first(std::min(bytes.size(), DrawingHeaderSize)));
+  const bool mayBeEncrypted = !expected && header && header->DataEncrypted();
   for (const auto kind : {MemorySource::Kind::File, MemorySource::Kind::Stream}) {
     MemorySource source(bytes, kind);
     MarkerScanner scanner(blockSize, stripes);
-    if (scanner.ScanSource(source).markerOffset != expected) {
-      std::abort();
+    try {
+      const auto found = scanner.ScanSource(source).markerOffset;
+      if (mayBeEncrypted || found != expected) {
+        std::abort();
+      }
+    } catch (const EInOutError& error) {
+      if (!mayBeEncrypted || error.ErrorCode() != FileEncrypted) {
+        std::abort();
+      }
     }
   }
   return 0;
