@@ -176,7 +176,7 @@ bool TreeWalker::MakeRoom(const std::shared_ptr<const os::Folder>& inUse) {
   while (folders_.Count() + ahead_.Outstanding() >= folders_.Limit()) {
     std::size_t walkHolds = inUse ? 1 : 0;
     for (const Folder& folder : branch_) {
-      walkHolds += folder.handle && folder.handle != inUse ? 1 : 0;
+      walkHolds += folder.handle && folder.handle != inUse ? 1U : 0U;
     }
     const std::size_t held = folders_.Count();
     if (held > walkHolds) {

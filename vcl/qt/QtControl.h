@@ -11,10 +11,10 @@
 namespace vcl {
 
 struct TControl::TImpl {
-  // `widget` is owned: deleted with the component unless its parent went first. Children of the
-  // component are placed in `container` (the widget itself unless given).
-  explicit TImpl(QWidget* widget, QWidget* container = nullptr)
-      : widget(widget), container(container != nullptr ? container : widget) {}
+  // The widget is owned: deleted with the component unless its parent went first. Children of the
+  // component are placed in `childContainer` (the widget itself unless given).
+  explicit TImpl(QWidget* ownedWidget, QWidget* childContainer = nullptr)
+      : widget(ownedWidget), container(childContainer != nullptr ? childContainer : ownedWidget) {}
   TImpl(const TImpl&) = delete;
   TImpl& operator=(const TImpl&) = delete;
   virtual ~TImpl() { delete widget.data(); }

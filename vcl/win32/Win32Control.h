@@ -36,7 +36,7 @@ struct TFormState {
 }  // namespace win32
 
 struct TControl::TImpl {
-  TImpl(win32::TKind kind, TImpl* parent) : kind(kind), parent(parent) {}
+  TImpl(win32::TKind ofKind, TImpl* parentImpl) : kind(ofKind), parent(parentImpl) {}
   TImpl(const TImpl&) = delete;
   TImpl& operator=(const TImpl&) = delete;
   ~TImpl();
