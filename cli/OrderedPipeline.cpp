@@ -324,6 +324,7 @@ bool OrderedPipeline::DeliverReady(std::unique_lock<std::mutex>& lock, bool wait
     sink_.Tick(ready_.empty() || !wait);
   } catch (...) {
     failure = std::current_exception();
+    delivering_ = false;  // a sink that failed is given nothing more
   }
   ready_.clear();
   lock.lock();
