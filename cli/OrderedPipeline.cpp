@@ -21,22 +21,27 @@ constexpr auto StoppedScanGrace = std::chrono::milliseconds(200);
 
 }  // namespace
 
+std::thread StartThread(std::function<void()> body) { return std::thread(std::move(body)); }
+
 OrderedPipeline::Scanners::Scanners(unsigned stripes)
     : alone(MarkerScanner::DefaultBlockSize, 1),
       striped(MarkerScanner::DefaultBlockSize, stripes) {}
 
 OrderedPipeline::OrderedPipeline(unsigned workers, unsigned stripes, ResultSink& sink,
-                                 ReadMeter& meter, bool stopAtFirstMacros)
+                                 ReadMeter& meter, bool stopAtFirstMacros,
+                                 ThreadStarter startThread)
     : sink_(sink),
       meter_(meter),
+      startThread_(std::move(startThread)),
       workerCount_(workers),
       stripes_(stripes),
       stopAtFirstMacros_(stopAtFirstMacros),
       window_(std::max(SmallestWindow, workers * JobsWaitingPerWorker)),
       submitterScanners_(stripes) {
   batch_.reserve(SubmitBatch);
+  workers_.reserve(workers);  // so that a thread once started always finds its place
   try {
-    delivery_ = std::thread([this] { RunDelivery(); });
+    delivery_ = startThread_([this] { RunDelivery(); });
   } catch (const std::system_error&) {
     // No thread to be had: the submitting thread delivers the results itself.
   } catch (const std::bad_alloc&) {
@@ -102,7 +107,7 @@ bool OrderedPipeline::Flush() {
 void OrderedPipeline::StartWorkers(std::size_t wanted) {
   for (; wanted > 0 && workers_.size() < workerCount_; --wanted) {
     try {
-      workers_.emplace_back([this] { RunWorker(); });
+      workers_.push_back(startThread_([this] { RunWorker(); }));
       ++workersRunning_;
     } catch (const std::system_error&) {
       workerCount_ = workers_.size();  // the system gives no more: go on with those there are

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -21,6 +22,11 @@
 #include "cli/ScanJob.h"
 #include "scan/ScanDrawing.h"
 
+// Starts a thread that runs `body`; raises std::system_error when the system refuses one, as the
+// constructor of std::thread does.
+using ThreadStarter = std::function<std::thread(std::function<void()> body)>;
+std::thread StartThread(std::function<void()> body);
+
 class OrderedPipeline {
  public:
   // `stripes`: how many threads a worker may use to read one large file while no other job
@@ -29,8 +35,9 @@ class OrderedPipeline {
   // `stopAtFirstMacros`: once a file with macros is found, no further job is started, the scans
   // still running are stopped, and the results of those not yet done are given up (a scan may
   // wait for ever on a stream).
+  // `startThread` starts the delivery thread and the workers.
   OrderedPipeline(unsigned workers, unsigned stripes, ResultSink& sink, ReadMeter& meter,
-                  bool stopAtFirstMacros);
+                  bool stopAtFirstMacros, ThreadStarter startThread = StartThread);
   OrderedPipeline(const OrderedPipeline&) = delete;
   OrderedPipeline& operator=(const OrderedPipeline&) = delete;
   ~OrderedPipeline();
@@ -89,6 +96,7 @@ class OrderedPipeline {
 
   ResultSink& sink_;
   ReadMeter& meter_;
+  ThreadStarter startThread_;
   std::uint64_t workerCount_;
   unsigned stripes_;
   bool stopAtFirstMacros_;
