@@ -40,11 +40,13 @@ InkRows() {
     } END { print (first == "" ? 0 : last - first + 1) }'
 }
 
+ClickClient() { ClickAt "$window" "$1" "$2"; }
+
 TestPath() {
-  ClickAt "$window" "${PathField[@]}"
+  ClickClient "${PathField[@]}"
   xdotool key ctrl+a BackSpace
   TypeText "$1"
-  ClickAt "$window" "${TestButton[@]}"
+  ClickClient "${TestButton[@]}"
 }
 
 step="window opens without a verdict"
@@ -52,13 +54,7 @@ StartApp "$vbatest"
 window=$(WaitForWindow "VBA maker v DWG souboru$" --onlyvisible) || Fail "no main window"
 ExpectVerdict none
 
-step="relative path of a file with macros"
-TestPath "makra.dwg"
-ExpectVerdict red
-
-step="Czech path of a file without macros"
-TestPath "$work/výkresy ř/čistý výkres.dwg"
-ExpectVerdict green
+StepsTypedPaths
 
 step="missing file: error box titled after the program file"
 TestPath "chybí.dwg"
@@ -67,49 +63,43 @@ HasNoMinimiseOrMaximiseBox "$box" || Fail "error box hints: $(xprop -id "$box" _
 xdotool key --clearmodifiers Return
 WaitForNoWindow "^vbatest$" || Fail "the error box did not close on Enter"
 
-step="the window goes on after the error box"
-TestPath "makra.dwg"
-ExpectVerdict red
+StepGoesOnAfterTheErrorBox
 
 # The dialog opens in the working folder with the focus in its name field. There is no
 # "makra.DWG": the name with the default extension in another case is the file meant.
 step="file dialog: a name typed and Enter give the existing drawing"
-ClickAt "$window" "${BrowseButton[@]}"
+ClickClient "${BrowseButton[@]}"
 dialog=$(WaitForWindow "$DialogTitle" --onlyvisible) || Fail "no file dialog"
 HasNoMinimiseOrMaximiseBox "$dialog" || Fail "dialog hints: $(xprop -id "$dialog" _MOTIF_WM_HINTS)"
 TypeText "makra"
 xdotool key Return
 WaitForNoWindow "$DialogTitle" || Fail "the dialog stayed open"
-ClickAt "$window" "${TestButton[@]}"
+ClickClient "${TestButton[@]}"
 ExpectVerdict red
 
 step="file dialog: a full path typed and keypad Enter"
-ClickAt "$window" "${BrowseButton[@]}"
+ClickClient "${BrowseButton[@]}"
 WaitForWindow "$DialogTitle" --onlyvisible >/dev/null || Fail "no file dialog"
 xdotool key ctrl+a
 TypeText "$work/výkresy ř/čistý výkres"
 xdotool key KP_Enter
 WaitForNoWindow "$DialogTitle" || Fail "the dialog stayed open"
-ClickAt "$window" "${TestButton[@]}"
+ClickClient "${TestButton[@]}"
 ExpectVerdict green
 
 step="after browsing in another folder a relative path still names its file"
 TestPath "makra.dwg"
 ExpectVerdict red
 
-step="zavřít ends the program with status 0"
-ClickAt "$window" "${CloseButton[@]}"
-status=$(WaitForExit) || Fail "still running"
-[[ $status == 0 ]] || Fail "exit status $status"
+StepCloseEndsTheProgram
 
 # Without a window manager the requests show as the window's hints; a desktop acts on them.
 step="started maximised"
 StartApp "$vbatest" -maximized
 window=$(WaitForWindow "VBA maker v DWG souboru$" --onlyvisible) || Fail "no main window"
 xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_MAXIMIZED_VERT || Fail "not maximised"
-ClickAt "$window" "${CloseButton[@]}"
-status=$(WaitForExit) || Fail "still running"
-[[ $status == 0 ]] || Fail "exit status $status"
+ClickClient "${CloseButton[@]}"
+ExpectExitStatus0
 
 step="started minimised"
 StartApp "$vbatest" -iconic

@@ -2,7 +2,9 @@
 # What the end-to-end tests of the window on Linux and under Wine share: the drawings they test,
 # the design's places and colours, the failure report and the wait for a verdict. Sourced after
 # XvfbSession.sh, once the session has started; the test sets `vbatest` (the program under test)
-# and `window` (the main window's id).
+# and `window` (the main window's id), and defines the steps' means on its system: ClickClient X Y
+# (a click at a client-area position of the main window), TestPath PATH (the path typed into the
+# field and test pressed) and ExpectVerdict red|green|none.
 
 work=$SESSION_DIR/work
 mkdir -p "$work/výkresy ř"
@@ -47,4 +49,34 @@ ExpectVerdictIn() {
     sleep 0.1
   done
   Fail "expected verdict $expected, found $red red and $green green pixels"
+}
+
+# Waits for the program to end and fails unless it ended with status 0.
+ExpectExitStatus0() {
+  local status
+  status=$(WaitForExit) || Fail "still running"
+  [[ $status == 0 ]] || Fail "exit status $status"
+}
+
+# The steps both tests take alike.
+StepsTypedPaths() {
+  step="relative path of a file with macros"
+  TestPath "makra.dwg"
+  ExpectVerdict red
+
+  step="Czech path of a file without macros"
+  TestPath "$work/výkresy ř/čistý výkres.dwg"
+  ExpectVerdict green
+}
+
+StepGoesOnAfterTheErrorBox() {
+  step="the window goes on after the error box"
+  TestPath "makra.dwg"
+  ExpectVerdict red
+}
+
+StepCloseEndsTheProgram() {
+  step="zavřít ends the program with status 0"
+  ClickClient "${CloseButton[@]}"
+  ExpectExitStatus0
 }

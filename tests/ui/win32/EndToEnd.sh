@@ -110,13 +110,7 @@ ExpectVerdict none
 # The task bar's button is the application window's: titled after the program file.
 xdotool search --name '^vbatest$' >/dev/null || Fail "no application window titled vbatest"
 
-step="relative path of a file with macros"
-TestPath "makra.dwg"
-ExpectVerdict red
-
-step="Czech path of a file without macros"
-TestPath "$work/výkresy ř/čistý výkres.dwg"
-ExpectVerdict green
+StepsTypedPaths
 
 step="missing file: error box titled after the program file"
 TestPath "chybí.dwg"
@@ -128,9 +122,7 @@ WaitForFocus "$window"
 xdotool key --clearmodifiers space
 CloseBoxWithEnter "Space did not press test"
 
-step="the window goes on after the error box"
-TestPath "makra.dwg"
-ExpectVerdict red
+StepGoesOnAfterTheErrorBox
 
 # Wine's dialog checks that a typed name exists before it adds the default extension, so the
 # name is typed whole here, in another case than the file's.
@@ -209,10 +201,7 @@ ExpectVerdict red
 TestPath "\"$work_windows\\výkresy ř\\čistý výkres.dwg\""
 ExpectVerdict green
 
-step="zavřít ends the program with status 0"
-ClickClient "${CloseButton[@]}"
-status=$(WaitForExit) || Fail "still running"
-[[ $status == 0 ]] || Fail "exit status $status"
+StepCloseEndsTheProgram
 
 # The starter's request comes with the process, as Windows passes nCmdShow: `start /max`, `/min`.
 step="started maximised"
@@ -224,8 +213,7 @@ geometry=$(xdotool getwindowgeometry "$window" | tr -s ' \n' ' ')
 step="Alt+F4 ends the program with status 0"
 WaitForFocus "$window"
 xdotool key --clearmodifiers alt+F4
-status=$(WaitForExit) || Fail "still running"
-[[ $status == 0 ]] || Fail "exit status $status"
+ExpectExitStatus0
 
 step="started minimised: the window hides with the application, its task bar title stays"
 StartApp "$wine_run" start /wait /min /unix "$vbatest"
