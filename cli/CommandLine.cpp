@@ -1,3 +1,4 @@
+// The command line read with CLI11 into ScanOptions, with the checks CLI11 does not make.
 #include "cli/CommandLine.h"
 
 #include <CLI/CLI.hpp>

@@ -1,3 +1,4 @@
+// Control characters escaped for the line modes; backslashes that would read as escapes doubled.
 #include "cli/EscapedText.h"
 
 #include <algorithm>

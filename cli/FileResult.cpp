@@ -1,3 +1,4 @@
+// The words the verdicts are printed as.
 #include "cli/FileResult.h"
 
 const char* VerdictName(Verdict verdict) {

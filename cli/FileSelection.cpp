@@ -1,3 +1,4 @@
+// The test of a file met in a walk against --ext and --glob.
 #include "cli/FileSelection.h"
 
 #include <algorithm>

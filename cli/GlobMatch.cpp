@@ -1,3 +1,4 @@
+// The wildcard matcher of --glob: *, ? and [...] sets, byte by byte.
 #include "cli/GlobMatch.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// The JSON Lines records of --json, built with nlohmann_json.
 #include "cli/JsonRecords.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The reading of a --files-from list in blocks, one path at a time, in bounded memory.
 #include "cli/ListedPaths.h"
 
 #include <memory>

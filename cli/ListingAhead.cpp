@@ -1,3 +1,4 @@
+// The thread that opens and lists folders ahead of the walk.
 #include "cli/ListingAhead.h"
 
 #include <algorithm>

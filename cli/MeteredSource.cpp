@@ -1,3 +1,4 @@
+// Reads through the meter of a run: counted, and refused once the run stops.
 #include "cli/MeteredSource.h"
 
 #include "scan/os/SystemCodes.h"

@@ -1,3 +1,4 @@
+// The pipeline's workers and delivery, and the submitting thread standing in for refused ones.
 #include "cli/OrderedPipeline.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Lines buffered and written whole, through the platform's standard streams.
 #include "cli/OutputStream.h"
 
 #include "cli/os/StandardStreams.h"

@@ -1,3 +1,4 @@
+// Each result printed in the run's output mode, the progress line drawn and erased, the summary.
 #include "cli/Reporter.h"
 
 #include "cli/EscapedText.h"

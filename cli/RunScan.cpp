@@ -1,3 +1,4 @@
+// One run of vbascan: the paths turned into jobs, fed to the pipeline, the results reported.
 #include "cli/RunScan.h"
 
 #include <algorithm>

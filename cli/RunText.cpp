@@ -1,3 +1,4 @@
+// The texts of the progress line and the summary: counts, sizes and speeds in words.
 #include "cli/RunText.h"
 
 #include <array>

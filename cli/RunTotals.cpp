@@ -1,3 +1,4 @@
+// The totals of a run counted result by result, and the exit status they give.
 #include "cli/RunTotals.h"
 
 void RunTotals::Count(const FileResult& result) {

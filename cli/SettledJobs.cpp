@@ -1,3 +1,4 @@
+// The jobs of skipped entries and of failures of the walk, and the words of their reasons.
 #include "cli/SettledJobs.h"
 
 #include <utility>

@@ -1,3 +1,4 @@
+// The walk of folder trees: entries in order by name, links, loops, and the jobs they become.
 #include "cli/TreeWalker.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Reads a source block after block, with the end test before every read.
 #include "BlockReader.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The fixture of the vbascan tests: the bytes and files they make, and the runs of the program.
 #include "VbascanFixture.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// A part of a test run in a forked child process, with its report brought back.
 #include "ChildProcess.h"
 
 #include <poll.h>

@@ -1,3 +1,4 @@
+// The reads of the memory source: tiny, shrinking and growing files, failing reads, streams.
 #include "MemorySource.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Runs a program as a child process on POSIX systems and captures its output and how it ended.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>

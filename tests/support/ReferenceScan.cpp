@@ -1,3 +1,4 @@
+// The plain byte-by-byte scan the fast one is checked against.
 #include "ReferenceScan.h"
 
 #include "scan/Marker.h"

@@ -1,3 +1,4 @@
+// Makes a test's temporary folder under a fresh random name, and removes it with its contents.
 #include "TempFolder.h"
 
 #include <fstream>

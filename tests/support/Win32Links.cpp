@@ -1,3 +1,4 @@
+// Folder links for the Windows tests: junctions, and under Wine links made on the Unix side.
 #include "Win32Links.h"
 
 #include <windows.h>
