@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Fails on C++ that clang-format would change and on any clang-tidy finding in the product's code
+# Fails on C++ that clang-format would change, on a .cpp file that does not open with a comment
+# saying what it is for, and on any clang-tidy finding in the product's code
 # (scan/, text/, vcl/, ui/, cli/, vba/). The Linux files are analysed with the debug build's compile
 # database; the Win32 files (vcl/win32/, Win32*.cpp) with the Windows build's, as the MinGW-w64
 # compiler sees them. Configures those builds when their database is missing. Tests and benchmarks
@@ -12,6 +13,16 @@ jobs=${JOBS:-$(nproc)}
 
 echo "check-style: clang-format" >&2
 git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
+
+# Every source file opens with a line that says what it is for.
+unexplained=$(git ls-files '*.cpp' | while read -r file; do
+  head -1 "$file" | grep -q '^// ' || echo "$file"
+done)
+if [[ -n $unexplained ]]; then
+  echo "check-style: these files do not open with a comment saying what they are for:" >&2
+  echo "$unexplained" >&2
+  exit 1
+fi
 
 product=(scan text vcl ui cli vba)
 win32_file='(^|/)(win32/|Win32)'
