@@ -69,7 +69,7 @@ void DecompressTokens(ByteReader& chunk, Output& output) {
       const unsigned offsetBits = OffsetBits(produced);
       const unsigned lengthBits = 16 - offsetBits;
       const std::size_t length = (copyToken & ((1U << lengthBits) - 1)) + 3;
-      const std::size_t offset = (copyToken >> lengthBits) + 1;
+      const std::size_t offset = (static_cast<unsigned>(copyToken) >> lengthBits) + 1;
       if (offset > produced) {
         throw EFormatError("copy token at byte " + std::to_string(at) + " reaches " +
                            std::to_string(offset) + " bytes back; its chunk has " +
