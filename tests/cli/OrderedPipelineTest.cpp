@@ -29,8 +29,8 @@
 
 namespace {
 
-// More jobs than the window of four workers holds and a batch more, so that a run that stops
-// early is seen to refuse jobs; the stops come long before the last job.
+// More jobs than the window of four workers holds, so that the submitting thread waits for room;
+// the runs that stop early stop long before the last job.
 constexpr std::size_t JobCount = 2000;
 constexpr std::size_t FirstMacros = 200;
 constexpr std::size_t SinkEndsAt = 300;
