@@ -53,9 +53,8 @@ ExpectVerdictIn() {
 
 # Waits for the program to end and fails unless it ended with status 0.
 ExpectExitStatus0() {
-  local status
-  status=$(WaitForExit) || Fail "still running"
-  [[ $status == 0 ]] || Fail "exit status $status"
+  WaitForExit || Fail "still running"
+  [[ $APP_STATUS == 0 ]] || Fail "exit status $APP_STATUS"
 }
 
 # The steps both tests take alike.

@@ -108,14 +108,16 @@ CountPixels() {
     awk -v color="$2" 'toupper($3) == color { count++ } END { print count + 0 }'
 }
 
-# Waits up to 10 s for the program to end and prints its exit status.
+# Waits up to 10 s for the program to end and sets APP_STATUS to its exit status. Not to be run in
+# a subshell: one started before the program ended cannot learn its status.
 WaitForExit() {
   for _ in $(seq 100); do
     if ! kill -0 "$APP_PID" 2>/dev/null; then
       local status=0
       wait "$APP_PID" || status=$?
+      # shellcheck disable=SC2034  # read by the scripts that source this
+      APP_STATUS=$status
       APP_PID=""
-      echo "$status"
       return 0
     fi
     sleep 0.1

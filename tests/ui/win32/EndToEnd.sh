@@ -221,6 +221,6 @@ window=$(WaitForWindow "VBA maker v DWG souboru$") || Fail "no main window"
 sleep 1
 xwininfo -id "$window" | grep -q "IsUnMapped" || Fail "the window shows"
 "$wine_run" taskkill /f /im vbatest.exe >/dev/null 2>&1 || true
-WaitForExit >/dev/null || Fail "still running"
+WaitForExit || Fail "still running"
 
 echo "end-to-end under Wine: 16 passed, 0 failed"
