@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every part and runs every test: the debug build with all tests,
 # the style checks (scripts/check-style.sh: clang-format and clang-tidy over the product's code),
-# the tests of the engine, of the project reader and of vbascan under AddressSanitizer with UBSan
-# and under ThreadSanitizer (the runs under a memory or thread limit the sanitizer cannot host left
+# every test under AddressSanitizer with UBSan, those of the engine, the project reader and vbascan
+# under ThreadSanitizer (the runs under a memory or thread limit the sanitizer cannot host left
 # out), the fuzz targets for a bounded time, and then the Windows leg: the Windows programs
 # cross-built and tested under Wine (scripts/windows.sh).
 set -euo pipefail
