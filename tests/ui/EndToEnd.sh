@@ -49,8 +49,9 @@ TestPath() {
   ClickClient "${TestButton[@]}"
 }
 
+# The first run has no session's runtime folder, as root on a console or in a container has not.
 step="window opens without a verdict"
-StartApp "$vbatest"
+StartApp env -u XDG_RUNTIME_DIR "$vbatest"
 window=$(WaitForWindow "VBA maker v DWG souboru$" --onlyvisible) || Fail "no main window"
 ExpectVerdict none
 
@@ -92,6 +93,9 @@ TestPath "makra.dwg"
 ExpectVerdict red
 
 StepCloseEndsTheProgram
+
+step="a whole run prints nothing on the terminal"
+[[ ! -s $SESSION_DIR/app.log ]] || Fail "printed: $(cat "$SESSION_DIR/app.log")"
 
 # Without a window manager the requests show as the window's hints; a desktop acts on them.
 step="started maximised"

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "vcl/TApplication.h"
+#include "vcl/qt/RuntimeFolder.h"
 
 class QLocale;
 
@@ -14,6 +15,7 @@ namespace vcl {
 struct TApplication::TImpl {
   TImpl(int& argc, char** argv) : application(argc, argv) {}
 
+  qt::RuntimeFolderNamed runtimeFolder;  // before Qt starts, which asks for it
   QApplication application;
   std::unique_ptr<QTranslator> qtTranslator;
   std::unique_ptr<QTranslator> fileTypeTexts;
