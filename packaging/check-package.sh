@@ -14,7 +14,10 @@ package=$(find "$scratch" -maxdepth 1 -name '*.deb' | head -n 1)
 contents=$(dpkg-deb --contents "$package")
 status=0
 for wanted in ./usr/bin/vbascan ./usr/bin/vbatest ./usr/share/man/man1/vbascan.1.gz \
-  ./usr/share/applications/vbatest.desktop ./usr/share/icons/hicolor/scalable/apps/vbatest.svg; do
+  ./usr/share/man/man1/vbatest.1.gz ./usr/share/applications/vbatest.desktop \
+  ./usr/share/icons/hicolor/scalable/apps/vbatest.svg ./usr/share/doc/vbatest/copyright \
+  ./usr/share/doc/vbatest/changelog.gz ./usr/share/doc/vbatest/README.md \
+  ./usr/share/doc/vbatest/docs/vbascan.md; do
   if ! grep -q " $wanted\$" <<<"$contents"; then
     echo "missing from the package: $wanted" >&2
     status=1
@@ -26,4 +29,20 @@ recommends=$(dpkg-deb --field "$package" Recommends)
 for font in fonts-wine fonts-liberation2 libqt6svg6; do
   grep -q "$font" <<<"$recommends" || { echo "the package does not recommend $font" >&2; status=1; }
 done
+
+# The manual pages render without a warning and have the sections a reader looks for.
+dpkg-deb --extract "$package" "$scratch/root"
+for page in vbascan vbatest; do
+  file=$scratch/root/usr/share/man/man1/$page.1.gz
+  [[ -f $file ]] || continue
+  warnings=$(MANWIDTH=80 man --warnings -E UTF-8 -l "$file" 2>&1 >/dev/null)
+  [[ -z $warnings ]] || { echo "$page.1: $warnings" >&2; status=1; }
+  for section in NAME SYNOPSIS DESCRIPTION OPTIONS '"EXIT STATUS"' FILES '"SEE ALSO"'; do
+    zgrep -qx "\.SH $section" "$file" || { echo "$page.1 has no section $section" >&2; status=1; }
+  done
+done
+zgrep -qx '\.SH EXAMPLES' "$scratch/root/usr/share/man/man1/vbascan.1.gz" ||
+  { echo "vbascan.1 has no section EXAMPLES" >&2; status=1; }
+grep -q '^License: Expat' "$scratch/root/usr/share/doc/vbatest/copyright" ||
+  { echo "the copyright file names no licence" >&2; status=1; }
 exit $status

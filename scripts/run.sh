@@ -7,7 +7,14 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
 cmake --preset release >/dev/null
-cmake --build --preset release --target vbatest vbascan
+# Everything `cmake --install build/release` and `cpack` put in place (the programs, their
+# manual pages, the package's changelog), and none of the tests.
+build=(cmake --build --preset release --target installed_parts)
+# Ninja's "no work to do" on a run after the first is no news for the user: build only when
+# there is something to build.
+if ! "${build[@]}" -- -n | grep -qx 'ninja: no work to do.'; then
+  "${build[@]}"
+fi
 
 if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
   echo "run: there is no display to open the window on; to test files without one, use the" \
