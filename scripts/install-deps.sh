@@ -16,8 +16,8 @@ packages=(
   qt6-base-dev qt6-translations-l10n fonts-wine fonts-liberation2 libqt6svg6
   # window tests and screenshots
   xvfb xauth xdotool x11-apps x11-utils imagemagick
-  # packaging
-  dpkg-dev file
+  # packaging, and the checks of the package and of the manual pages
+  dpkg-dev file lintian man-db
 )
 for option in "$@"; do
   case $option in

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every part and runs every test: the debug build with all tests,
 # the style checks (scripts/check-style.sh: clang-format and clang-tidy over the product's code),
-# every test under AddressSanitizer with UBSan, those of the engine, the project reader and vbascan
-# under ThreadSanitizer (the runs under a memory or thread limit the sanitizer cannot host left
-# out), the fuzz targets for a bounded time, and then the Windows leg: the Windows programs
-# cross-built and tested under Wine (scripts/windows.sh).
+# the release build with all tests and then the paths the README gives a user (run.sh, install,
+# the Debian package: scripts/check-user-paths.sh), every test under AddressSanitizer with UBSan,
+# those of the engine, the project reader and vbascan under ThreadSanitizer (the runs under a
+# memory or thread limit the sanitizer cannot host left out), the fuzz targets for a bounded
+# time, and then the Windows leg: the Windows programs cross-built and tested under Wine
+# (scripts/windows.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,6 +17,11 @@ cmake --preset debug >/dev/null
 cmake --build --preset debug -j "$jobs"
 JOBS=$jobs scripts/check-style.sh
 ctest --preset debug -j "$jobs"
+
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$jobs"
+ctest --preset release -j "$jobs"
+scripts/check-user-paths.sh
 
 for preset in sanitize tsan; do
   cmake --preset "$preset" >/dev/null
