@@ -19,6 +19,16 @@ set(CPACK_NSIS_MUI_UNIICON ${CMAKE_BINARY_DIR}/ui/vbatest.ico)
 # The icon of the entry in the list of installed programs.
 set(CPACK_NSIS_INSTALLED_ICON_NAME vbatest.exe)
 set(CPACK_NSIS_MENU_LINKS vbatest.exe vbatest)
+# The uninstaller's Start-menu link in Czech, as the rest of the program is: CPack's script makes
+# an English "Uninstall" link after these lines, which the installer's last step takes away.
+# NSIS's single quotes: CPack's config would take double quotes apart.
+set(uninstall_link "'$SMPROGRAMS\\\\$STARTMENU_FOLDER\\\\Odinstalovat vbatest.lnk'")
+set(CPACK_NSIS_CREATE_ICONS_EXTRA "  CreateShortCut ${uninstall_link} '$INSTDIR\\\\Uninstall.exe'")
+set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS "  Delete '$SMPROGRAMS\\\\$STARTMENU_FOLDER\\\\Uninstall.lnk'")
+set(CPACK_NSIS_DELETE_ICONS_EXTRA "  Delete '$SMPROGRAMS\\\\$MUI_TEMP\\\\Odinstalovat vbatest.lnk'")
+# The licence page shows the project's licence and names the licences of what the programs
+# carry inside them, whose texts the installer puts beside the programs.
+set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_BINARY_DIR}/licence.txt)
 # A 64-bit installer, like the programs it carries. The uninstaller removes the empty vendor key
 # that CPack's script leaves behind once it has removed the product's key inside it.
 set(CPACK_NSIS_DEFINES "Target amd64-unicode

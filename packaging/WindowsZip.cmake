@@ -12,6 +12,21 @@ while(licences)
 endwhile()
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
 
+# The project's licence, with the licences of what the programs carry inside them named after it:
+# beside the programs as LICENSE.txt, and on the installer's licence page. Windows line ends,
+# for Notepad and the page's text box.
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
+string(APPEND licence "
+vbatest.exe and vbascan.exe carry inside them the runtime libraries of GCC and
+MinGW-w64 (licences/gcc-runtime-libraries.txt and
+licences/mingw-w64-runtime-and-winpthreads.txt); vbascan.exe also carries CLI11
+(BSD-3-clause, licences/CLI11.txt) and JSON for Modern C++ (MIT,
+licences/nlohmann-json.txt). Those texts are installed beside the programs.
+")
+string(REPLACE "\n" "\r\n" licence "${licence}")
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/licence.txt "${licence}")
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/licence.txt DESTINATION . RENAME LICENSE.txt)
+
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME vbatest)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

@@ -53,6 +53,20 @@ for program in "${programs[@]}" Uninstall.exe; do
 done
 find "$drive_c" -path '*Start Menu*' -name 'vbatest.lnk' | grep -q . ||
   Fail "no Start-menu entry for the window"
+# The uninstaller's link is named in Czech, as the program's texts are.
+find "$drive_c" -path '*Start Menu*' -name 'Odinstalovat vbatest.lnk' | grep -q . ||
+  Fail "no Start-menu entry 'Odinstalovat vbatest' for the uninstaller"
+english=$(find "$drive_c" -path '*Start Menu*' -iname 'Uninstall.lnk')
+[[ -z $english ]] || Fail "an English uninstall link in the Start menu: $english"
+# The licence page shows the project's licence, the text installed beside the programs.
+script=$(find "$scratch/_CPack_Packages" -name project.nsi | head -n 1)
+page=$(sed -n 's/^ *!insertmacro MUI_PAGE_LICENSE "\(.*\)"\r\?$/\1/p' "$script")
+[[ -n $page && -f $page ]] || Fail "the installer has no licence page: ${page:-none}"
+if [[ -n $page && -f $page ]]; then
+  grep -q "MIT License" "$page" && grep -q "the vbatest developers" "$page" ||
+    Fail "the licence page shows another text: $(head -n 3 "$page")"
+  cmp -s "$page" "$folder/LICENSE.txt" || Fail "the licence page differs from LICENSE.txt installed"
+fi
 "$wine_run" reg query "$uninstall_key" /v UninstallString >"$scratch/key.txt" 2>&1 ||
   Fail "no uninstaller registered: $(cat "$scratch/key.txt")"
 
