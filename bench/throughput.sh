@@ -6,6 +6,8 @@
 #   bench/throughput.sh [BUILD_DIR]     (default build/release; SIZE_MIB=2048 RUNS=7 CPUS=)
 #
 # CPUS, if set, is a taskset CPU list both programs are pinned to, e.g. CPUS=0 for one core.
+# The 7 inputs of SIZE_MIB each (14 GiB by default) are written to BENCH_DIR (default
+# $TMPDIR/vbascan-throughput, /tmp when TMPDIR is unset) and kept for the next run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,6 +25,24 @@ plain=$build/bench/plain_read
 pin=()
 [[ -n ${CPUS:-} ]] && pin=(taskset -c "$CPUS")
 mkdir -p "$work"
+
+# The inputs not yet made, and the room they need: said before a byte is written, and refused
+# where the file system has not the room.
+inputs=(random 56-00 56 marker-prefix near-miss zeros marker-at-1KiB)
+missing=0
+for input in "${inputs[@]}"; do
+  [[ -s $work/$input ]] || missing=$((missing + 1))
+done
+if ((missing > 0)); then
+  need_mib=$((missing * size_mib))
+  free_mib=$(($(df --output=avail -k "$work" | tail -n 1) / 1024))
+  echo "throughput: writing $missing input files of $size_mib MiB ($need_mib MiB) to $work;" \
+    "they stay there for the next run (SIZE_MIB and BENCH_DIR change size and place)" >&2
+  if ((free_mib < need_mib + size_mib)); then
+    echo "throughput: $work has $free_mib MiB free, too little; set BENCH_DIR or SIZE_MIB" >&2
+    exit 1
+  fi
+fi
 
 marker='V\0B\0A\0_\0P\0R\0O\0J\0E\0C\0T'
 # Writes `size_mib` MiB made of the bytes of printf format $2 repeated, into file $1.
@@ -62,7 +82,7 @@ peak_kib() { /usr/bin/time -f %M "${pin[@]}" "$@" 2>&1 >/dev/null | tail -n 1; }
 
 printf '%s MiB files, median of %s runs%s\n' "$size_mib" "$runs" "${CPUS:+, pinned to CPUs $CPUS}"
 printf '%-16s %12s %12s %22s %14s\n' input "read() ms" "vbascan ms" "throughput vs read()" "peak memory"
-for input in random 56-00 56 marker-prefix near-miss zeros marker-at-1KiB; do
+for input in "${inputs[@]}"; do
   file=$work/$input
   cat "$file" >/dev/null  # into the page cache
   read_ms=$(median_ms "$plain" "$file")

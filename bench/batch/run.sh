@@ -37,7 +37,8 @@ for tool in rg yara hyperfine /usr/bin/time python3 taskset; do
 done
 
 if [[ ! -f $root/.complete ]]; then
-  echo "making the trees in $root ..." >&2
+  echo "making the trees in $root (about $(((small_count * small_size + large_count * large_size) >> 20)) MiB;" \
+    "they stay there for the next run, BENCH_ROOT changes the place) ..." >&2
   rm -rf "$root"
   python3 bench/batch/make-trees.py "$root" "$small_count" "$small_size" "$large_count" "$large_size"
   touch "$root/.complete"
