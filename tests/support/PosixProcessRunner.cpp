@@ -4,11 +4,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <optional>
 #include <stdexcept>
+#include <string_view>
 
 #include "ProcessRunner.h"
 
@@ -65,6 +70,29 @@ std::vector<std::string> CommandLine(const ProcessRequest& request) {
   return arguments;
 }
 
+// ThreadSanitizer's suppressions lie in the source tree, which may be closed to the unprivileged
+// user: such a run reads a copy in its own folder. The options to give the child, if any change.
+std::optional<std::string> ChildTsanOptions(const ProcessRequest& request) {
+  const char* options = std::getenv("TSAN_OPTIONS");
+  const std::string_view key = "suppressions=";
+  if (!request.asUnprivilegedUser || !RunningAsRoot() || options == nullptr ||
+      request.workingFolder.empty()) {
+    return std::nullopt;
+  }
+  std::string rewritten = options;
+  const std::size_t at = rewritten.find(key);
+  if (at == std::string::npos) {
+    return std::nullopt;
+  }
+  const std::size_t start = at + key.size();
+  const std::size_t end = std::min(rewritten.find(':', start), rewritten.size());
+  const std::filesystem::path copy = request.workingFolder / "tsan-suppressions.txt";
+  std::filesystem::copy_file(rewritten.substr(start, end - start), copy,
+                             std::filesystem::copy_options::overwrite_existing);
+  rewritten.replace(start, end - start, copy.string());
+  return rewritten;
+}
+
 }  // namespace
 
 bool RunningAsRoot() { return ::geteuid() == 0; }
@@ -82,6 +110,7 @@ ProcessResult RunProcess(const ProcessRequest& request) {
   // A child that stops reading its input must not end the test process with SIGPIPE.
   std::signal(SIGPIPE, SIG_IGN);
   const std::vector<std::string> arguments = CommandLine(request);
+  const std::optional<std::string> tsanOptions = ChildTsanOptions(request);
   ProcessResult result;
   result.command = "cd " + Quoted(request.workingFolder.string()) + " &&";
   for (const std::string& argument : arguments) {
@@ -117,6 +146,9 @@ ProcessResult RunProcess(const ProcessRequest& request) {
       argv.push_back(const_cast<char*>(argument.c_str()));
     }
     argv.push_back(nullptr);
+    if (tsanOptions) {
+      ::setenv("TSAN_OPTIONS", tsanOptions->c_str(), 1);
+    }
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }
