@@ -23,7 +23,8 @@ namespace {
 constexpr const char* Description =
     "vbascan tells, for each file, whether it carries an embedded VBA project (macros).\n"
     "Folders are walked recursively. One line per file on standard output:\n"
-    "PATH: macros or PATH: clean; failures go to standard error.";
+    "PATH: macros or PATH: clean; failures and skipped entries go to standard error\n"
+    "(with --json they are records on standard output).";
 
 constexpr const char* VerdictHelp = R"(What the verdict means:
   "macros" means that the file holds the marker of an embedded VBA project: the name
@@ -114,6 +115,11 @@ class HelpFormatter : public CLI::Formatter {
   std::string make_option_opts(const CLI::Option* option) const override {
     const std::string& valueName = option->get_option_text();
     return valueName.empty() ? std::string{} : " " + valueName;
+  }
+
+  // The synopsis of the short usage, the README and the manual page, which is made from this.
+  std::string make_usage(const CLI::App* /*app*/, std::string /*name*/) const override {
+    return "Usage: vbascan [OPTIONS] [--] PATH...\n";
   }
 };
 
@@ -264,7 +270,8 @@ std::optional<ScanOptions> ParseCommandLine(int argc, char** argv) {
       "-0,--null", options.nulAfterPath,
       "With -l or --files-without-macros: end each path with a NUL byte, not a newline");
   CLI::Option* jsonOption = app.add_flag(
-      "--json", json, "Print JSON Lines (see below) instead of lines; failures are in them too");
+      "--json", json, "Print JSON Lines (see below) instead of lines; failures and skipped entries "
+      "are records there too, not lines on standard error");
   CLI::Option* quietOption =
       app.add_flag("-q,--quiet", quiet,
                    "Print nothing, not even failures; stop at the first file with macros, scans "
