@@ -269,9 +269,10 @@ std::optional<ScanOptions> ParseCommandLine(int argc, char** argv) {
   CLI::Option* nulOption = app.add_flag(
       "-0,--null", options.nulAfterPath,
       "With -l or --files-without-macros: end each path with a NUL byte, not a newline");
-  CLI::Option* jsonOption = app.add_flag(
-      "--json", json, "Print JSON Lines (see below) instead of lines; failures and skipped entries "
-      "are records there too, not lines on standard error");
+  CLI::Option* jsonOption =
+      app.add_flag("--json", json,
+                   "Print JSON Lines (see below) instead of lines; failures and skipped entries "
+                   "are records there too, not lines on standard error");
   CLI::Option* quietOption =
       app.add_flag("-q,--quiet", quiet,
                    "Print nothing, not even failures; stop at the first file with macros, scans "

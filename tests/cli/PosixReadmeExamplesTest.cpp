@@ -5,10 +5,13 @@
 // shows under it: standard output and standard error together, as a terminal shows them. The one
 // thing allowed to differ is the time a run took: the summary line's "N.NN s" and the JSON
 // summary's "elapsed_seconds". The files' sizes are fixed, so every other figure is exact.
+#include <cstdint>
 #include <fstream>
 #include <random>
 #include <regex>
 #include <sstream>
+#include <stdexcept>
+#include <utility>
 
 #include "VbascanFixture.h"
 #include "tests/support/VbaProjectWriter.h"
@@ -188,8 +191,7 @@ class ReadmeExamplesTest : public VbascanTest {
     const std::string program = std::filesystem::absolute(VBASCAN_PATH).string();
     const std::string folder = std::filesystem::path(program).parent_path().string();
     ProcessRequest request;
-    request.arguments = {"/bin/bash", "-c",
-                         "PATH='" + folder + "':$PATH\nexec 2>&1\n" + command};
+    request.arguments = {"/bin/bash", "-c", "PATH='" + folder + "':$PATH\nexec 2>&1\n" + command};
     request.workingFolder = Folder();
     return RunProcess(request);
   }
@@ -217,27 +219,26 @@ TEST_F(ReadmeExamplesTest, EveryConsoleExampleRunsAsShown) {
 TEST_F(ReadmeExamplesTest, EverySynopsisAgrees) {
   const std::string synopsis = "vbascan [OPTIONS] [--] PATH...";
   for (const char* document : {"README.md", "docs/vbascan.md"}) {
-    EXPECT_NE(Slurp(std::filesystem::path(DOCUMENTS_FOLDER) / document)
-                  .find("\n    " + synopsis + "\n"),
-              std::string::npos)
+    EXPECT_NE(
+        Slurp(std::filesystem::path(DOCUMENTS_FOLDER) / document).find("\n    " + synopsis + "\n"),
+        std::string::npos)
         << document;
   }
   const ProcessResult help = Run({"--help"});
-  EXPECT_NE(help.output.find("\nUsage: " + synopsis + "\n"), std::string::npos)
-      << help.Describe();
+  EXPECT_NE(help.output.find("\nUsage: " + synopsis + "\n"), std::string::npos) << help.Describe();
   const ProcessResult usageError = Run({});
   EXPECT_EQ(usageError.exitStatus, 64) << usageError.Describe();
   EXPECT_NE(usageError.errors.find("Usage: " + synopsis + " "), std::string::npos)
       << usageError.Describe();
 #ifdef VBASCAN_MANUAL
-  // help2man writes the synopsis as roff: "[\fI\,OPTIONS\/\fR] [\-\-] \fI\,PATH\/\fR...".
+  // help2man writes the synopsis as roff: "[\fI\,OPTIONS\/\fR] [\fI\,--\/\fR] \fI\,PATH\/\fR...".
   const std::string manual = Slurp(VBASCAN_MANUAL);
   const std::size_t start = manual.find(".SH SYNOPSIS\n");
   ASSERT_NE(start, std::string::npos) << manual;
   const std::size_t end = manual.find("\n.SH", start + 1);
-  std::string shown = std::regex_replace(manual.substr(start, end - start),
-                                         std::regex(R"(\\f[BIR]|\\/|\\,|\.SH SYNOPSIS\n|\.B )"),
-                                         "");
+  std::string shown =
+      std::regex_replace(manual.substr(start, end - start),
+                         std::regex(R"(\\f[BIR]|\\/|\\,|\.SH SYNOPSIS\n|\.B )"), "");
   shown = std::regex_replace(shown, std::regex(R"(\\-)"), "-");
   shown = std::regex_replace(shown, std::regex("\n"), " ");
   EXPECT_EQ(shown, synopsis) << manual.substr(start, end - start);
