@@ -28,7 +28,7 @@ bool ForEachListedPath(const std::string& listPath, char separator,
       listPath == "-" ? os::StandardInput() : os::OpenReadOnly(listPath);
   std::vector<unsigned char> block(ListBlockSize);
   std::string entry;
-  bool tooLong = false;  // the entry passed the limit and was refused; the rest is dropped
+  bool tooLong = false;          // the entry passed the limit and was refused; the rest is dropped
   std::uint64_t lineNumber = 1;  // of the entry that `entry` holds
   // A list one path a line, as the system's own tools write text (cli/os/ListedNames.h).
   const bool windowsText = separator == '\n' && os::ListsAreWindowsText;

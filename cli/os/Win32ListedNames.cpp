@@ -1,11 +1,10 @@
 // The lines of a list on Windows: text as Windows writes it, and UTF-8 as the program's paths are.
-#include "cli/os/ListedNames.h"
-
 #include <windows.h>
 
 #include <stdexcept>
 #include <string>
 
+#include "cli/os/ListedNames.h"
 #include "scan/EInOutError.h"
 #include "text/Utf16.h"
 
