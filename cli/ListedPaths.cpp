@@ -1,16 +1,21 @@
 // The reading of a --files-from list in blocks, one path at a time, in bounded memory.
 #include "cli/ListedPaths.h"
 
+#include <cstdint>
 #include <memory>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "cli/os/ListedNames.h"
 #include "scan/os/ByteSource.h"
 #include "scan/os/SystemCodes.h"
 
 namespace {
 
 constexpr std::size_t ListBlockSize = std::size_t{64} * 1024;
+// UTF-8's byte-order mark, which some Windows tools put at the start of a text file.
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace
 
@@ -23,10 +28,25 @@ bool ForEachListedPath(const std::string& listPath, char separator,
       listPath == "-" ? os::StandardInput() : os::OpenReadOnly(listPath);
   std::vector<unsigned char> block(ListBlockSize);
   std::string entry;
-  bool tooLong = false;  // the entry passed the limit and was refused; the rest is dropped
+  bool tooLong = false;          // the entry passed the limit and was refused; the rest is dropped
+  std::uint64_t lineNumber = 1;  // of the entry that `entry` holds
+  // A list one path a line, as the system's own tools write text (cli/os/ListedNames.h).
+  const bool windowsText = separator == '\n' && os::ListsAreWindowsText;
   // Ends the entry that `entry` holds (at a separator or at the end of the list).
   const auto endEntry = [&] {
     bool goOn = true;
+    if (windowsText) {
+      // CR LF ends a line as LF does (also CR CR LF, a CR LF list written out as text once more).
+      while (!entry.empty() && entry.back() == '\r') {
+        entry.pop_back();
+      }
+      if (lineNumber == 1 && entry.starts_with(ByteOrderMark)) {
+        entry.erase(0, ByteOrderMark.size());
+      }
+      // Before the test for a NUL: a list in UTF-16 holds NULs in every line, and is refused
+      // whole.
+      os::CheckListedLine(entry, lineNumber);
+    }
     // A NUL in a line would cut the path short: the file opened would not be the one listed.
     if (entry.find('\0') != std::string::npos) {
       goOn = refuse(std::move(entry), EInOutError(os::NulInPathCode()));
@@ -35,6 +55,7 @@ bool ForEachListedPath(const std::string& listPath, char separator,
     }
     entry.clear();
     tooLong = false;
+    ++lineNumber;
     return goOn;
   };
   for (std::uint64_t offset = 0;;) {

@@ -19,7 +19,9 @@ const char* const FoldersHelp = R"(Folders and links:
   its first writer, then reads to the end. Files of /proc and /sys are read as far as the
   kernel has bytes for them, whatever size they give. In --files-from an entry of 4096 bytes
   or more (the system refuses a path that long) or a line with a NUL byte is an error for that
-  entry, and the list goes on.)";
+  entry, and the list goes on. Each line is a path byte for byte, a carriage return before
+  the newline included, as a name may end in one: a list with CR LF line ends (written on
+  Windows) reads "NAME\r: File not found." until sed 's/\r$//' takes the CRs off.)";
 
 const char* const NamesHelp = R"(Names in the output:
   In the line modes (PATH: verdict, -l, --files-without-macros without -0) and in the

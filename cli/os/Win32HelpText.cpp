@@ -19,7 +19,11 @@ const char* const FoldersHelp = R"(Folders and links:
   "a/**"). A PATH of "-" scans the bytes of standard input, once: a further "-" in a
   --files-from list, or any in a list read from standard input, is skipped. In --files-from
   a path too long for Windows (over 32,767 UTF-16 characters in full) or a line with a NUL
-  byte is an error for that entry, and the list goes on.)";
+  byte is an error for that entry, and the list goes on. A list one path a line is read as
+  Windows writes text: CR LF ends a line, and a UTF-8 byte-order mark at its start is
+  dropped. It must be UTF-8: at its first line that is not (a list in the console's code
+  page, as cmd's dir /b > list.txt writes it) the list is refused with what to do (chcp 65001
+  first). With --null-data the entries are taken as they are.)";
 
 const char* const NamesHelp = R"(Names in the output:
   A path is printed as it was typed, with its slashes and backslashes; the names a walk adds

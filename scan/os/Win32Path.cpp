@@ -32,11 +32,19 @@ bool IsConsole(std::wstring_view fullPath) {
   return false;
 }
 
-// The path without one pair of double quotes around the whole of it.
+// The path without one pair of double quotes around the whole of it, and without the blanks
+// (spaces, tabs) outside them, as a path pasted with a blank before or after it has: no Windows
+// name holds a quote, so those blanks cannot be part of it. A path without the pair is kept as it
+// is.
 std::string_view Unquoted(std::string_view path) {
-  if (path.size() >= 2 && path.front() == '"' && path.back() == '"') {
-    path.remove_prefix(1);
-    path.remove_suffix(1);
+  constexpr std::string_view Blanks = " \t";
+  const std::size_t first = path.find_first_not_of(Blanks);
+  if (first == std::string_view::npos) {
+    return path;
+  }
+  const std::string_view quoted = path.substr(first, path.find_last_not_of(Blanks) - first + 1);
+  if (quoted.size() >= 2 && quoted.front() == '"' && quoted.back() == '"') {
+    return quoted.substr(1, quoted.size() - 2);
   }
   return path;
 }

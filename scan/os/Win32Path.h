@@ -20,8 +20,9 @@ std::string Utf8FromWide(std::wstring_view text);
 // The form of `path` given to the file functions: made absolute by the system's own rules (either
 // slash, relative to the current folder) and given the \\?\ prefix, so that paths longer than
 // MAX_PATH work. One pair of double quotes around the whole path (Explorer's "Copy as path") is
-// taken off: no Windows name holds a quote. Device names (NUL, COM1, \\.\...) stay devices; a
-// console (CON, CONIN$, CONOUT$) is refused as FileAccessDenied, with or without one attached.
+// taken off, with any blanks outside it (a pasted path with a blank before or after the quotes):
+// no Windows name holds a quote. Device names (NUL, COM1, \\.\...) stay devices; a console (CON,
+// CONIN$, CONOUT$) is refused as FileAccessDenied, with or without one attached.
 // Raises EInOutError: ERROR_FILENAME_EXCED_RANGE for a path longer than LongestSystemPath.
 std::wstring SystemPath(const std::string& path);
 

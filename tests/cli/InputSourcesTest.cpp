@@ -47,6 +47,28 @@ TEST_F(InputSourcesTest, FilesFromListsPathsInTheirOrderAfterTheNamedOnes) {
   EXPECT_EQ(missingList.errors, "vbascan: nolist.txt: File not found.\n") << missingList.Describe();
 }
 
+// A list with CR LF line ends, as Notepad and cmd write one. On Windows the CR ends the line, as
+// no Windows name holds one. A POSIX name may end in CR: the file opened is the one listed, here
+// one with macros beside the clean file without the CR, never that one.
+TEST_F(InputSourcesTest, ACarriageReturnBeforeALineEndEndsTheLineOnlyOnWindows) {
+  Write("list.txt", "macros.dwg\r\n\r\nclean.dwg\r\n");
+  if (!OnWindows) {
+    Write("clean.dwg\r", BytesWithMarker(1, 1));
+  }
+  const ProcessResult run = Run({"--no-summary", "--files-from", "list.txt"});
+  if (OnWindows) {
+    EXPECT_EQ(run.output, "macros.dwg: macros\nclean.dwg: clean\n") << run.Describe();
+    EXPECT_EQ(run.errors, "") << run.Describe();
+    EXPECT_EQ(run.exitStatus, 1) << run.Describe();
+  } else {
+    EXPECT_EQ(run.output, "clean.dwg\\r: macros\n") << run.Describe();
+    EXPECT_EQ(run.errors,
+              "vbascan: macros.dwg\\r: File not found.\nvbascan: \\r: File not found.\n")
+        << run.Describe();
+    EXPECT_EQ(run.exitStatus, 3) << run.Describe();
+  }
+}
+
 TEST_F(InputSourcesTest, StandardInputIsReadOnceWhereverADashComesFrom) {
   // Each "-" after the first, or any "-" when the list itself is standard input, is refused
   // with its reason; it never reads as a clean file of no bytes.

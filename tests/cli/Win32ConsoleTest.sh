@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # vbascan.exe writing to a console: under Wine, a program whose output is a terminal gets a
 # console, which shows what the program writes to it as UTF-16. Czech names must arrive whole,
-# the progress line is drawn on a console only, and it leaves nothing on the console's screen.
+# the progress line is drawn on a console only, and it leaves nothing on the console's screen;
+# through a pipe to more after chcp 65001 the names arrive whole too.
 # Arguments: the wine-run emulator, vbascan.exe, the Wine prefix of the build, console_screen.exe.
 set -euo pipefail
 emulator=$1
@@ -96,6 +97,16 @@ fi
 if [[ -s redirected.err ]]; then
   printf 'progress or errors in a standard error that is no console:\n%s\n' \
     "$(cat -v redirected.err)" >&2
+  status=1
+fi
+# A pipe gets UTF-8 whatever the console's code page. After chcp 65001, as docs/windows.md tells a
+# user whose console is in 852, a program that shows the pipe on the console shows names whole.
+mkdir piped
+printf 'AC1032 V\0B\0A\0_\0P\0R\0O\0J\0E\0C\0T' >'piped/výkres – přízemí.dwg'
+more=$(printf '%q ' "$emulator" cmd /c "chcp 65001 >nul & $program --no-summary piped | more")
+timeout 120 script -qc "$more" more.log >/dev/null || true
+if ! shown more.log | grep -qxF 'piped\výkres – přízemí.dwg: macros'; then
+  printf 'after chcp 65001, more does not show the name whole:\n%s\n' "$(shown more.log)" >&2
   status=1
 fi
 # The console is 80 columns wide: the records come back in pieces.

@@ -138,6 +138,55 @@ TEST_F(Win32VbascanTest, ANameWithAnUnpairedSurrogateReachesTheSystemUnchanged) 
   EXPECT_EQ(run.exitStatus, 1) << run.Describe();
 }
 
+// Lists as Windows' tools write them: CR LF line ends (Notepad, cmd's dir /b > list.txt), UTF-8's
+// byte-order mark (PowerShell 5's Out-File -Encoding utf8), a path pasted in quotes with a blank.
+// A list in another code page is refused at its first line that is not UTF-8, with what to do: its
+// bytes would name other files. With --null-data the entries are taken as they are.
+TEST_F(Win32VbascanTest, ReadsAListAsWindowsWritesText) {
+  Write("macros.dwg", BytesWithMarker(1, 1));
+  Write("clean.dwg", CleanBytes(50));
+  Write("výkres.dwg", BytesWithMarker(2, 2));
+  const auto refusedAt = [](int line) {
+    return "vbascan: list.txt: line " + std::to_string(line) +
+           " is not UTF-8, so the rest of the list is not read: write the list as UTF-8 (in cmd: "
+           "chcp 65001 before dir /b /s > list.txt; in PowerShell: | Out-File -Encoding utf8 "
+           "list.txt)\n";
+  };
+  const struct {
+    const char* name;
+    std::string list;
+    bool nulSeparated;
+    std::string output;
+    std::string errors;
+    int exitStatus;
+  } rows[] = {
+      {"CR LF, a byte-order mark, quotes with a blank, CR CR LF",
+       "\xEF\xBB\xBFmacros.dwg\r\n\r\n\"clean.dwg\" \r\nvýkres.dwg\r\r\n", false,
+       "macros.dwg: macros\n\"clean.dwg\" : clean\nvýkres.dwg: macros\n", "", 1},
+      {"the last line without its line end", "clean.dwg\r\nmacros.dwg", false,
+       "clean.dwg: clean\nmacros.dwg: macros\n", "", 1},
+      // cmd's dir /b > list.txt in code page 852, where "ý" is EC.
+      {"the console's code page", "macros.dwg\r\nv\xECkres.dwg\r\nclean.dwg\r\n", false,
+       "macros.dwg: macros\n", refusedAt(2), 3},
+      // PowerShell 5's dir -Name > list.txt.
+      {"UTF-16", std::string("\xFF\xFEm\0.\0d\0w\0g\0\r\0\n\0", 16), false, "", refusedAt(1), 2},
+      {"NUL-separated entries are taken as they are", std::string("clean.dwg\r\0macros.dwg\0", 22),
+       true, "macros.dwg: macros\n", "vbascan: clean.dwg\\r: I/O error 123.\n", 3},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Write("list.txt", row.list);
+    std::vector<std::string> arguments{"--no-summary", "--files-from", "list.txt"};
+    if (row.nulSeparated) {
+      arguments.emplace_back("--null-data");
+    }
+    const ProcessResult run = Run(arguments);
+    EXPECT_EQ(run.output, row.output) << run.Describe();
+    EXPECT_EQ(run.errors, row.errors) << run.Describe();
+    EXPECT_EQ(run.exitStatus, row.exitStatus) << run.Describe();
+  }
+}
+
 TEST_F(Win32VbascanTest, ListModesAndStandardInputWorkAsOnEveryPlatform) {
   Write("a.dwg", BytesWithMarker(1, 1));
   Write("b.dwg", CleanBytes(50));

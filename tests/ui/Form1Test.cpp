@@ -421,8 +421,9 @@ TEST_F(Form1Test, ClosingByButtonOrWindowSystem) {
 
 #ifdef _WIN32
 // What only Windows paths have, typed as a user types them, answered as vbascan answers them:
-// quotes around the path (Explorer's "Copy as path"), a name with a surrogate without its pair,
-// the console's name (the window has no console), blanks, and a path longer than the system takes.
+// quotes around the path (Explorer's "Copy as path", also pasted with blanks before or after the
+// quotes), a name with a surrogate without its pair, the console's name (the window has no
+// console), blanks, and a path longer than the system takes.
 TEST_F(Form1Test, WindowsPathsTypedAreAnsweredAsVbascanAnswersThem) {
   // Wine's disks cannot hold a name with an unpaired surrogate, its named pipes can; a lossy
   // conversion would reach the pipe whose name has U+FFFD instead.
@@ -445,6 +446,9 @@ TEST_F(Form1Test, WindowsPathsTypedAreAnsweredAsVbascanAnswersThem) {
     const char* failure;  // the error box's text; none when the file has macros
   } rows[] = {
       {"quotes around the path", "\"" + macros_ + "\"", true, nullptr},
+      // Pasted with the blank before or after it; the blanks go with the quotes.
+      {"quotes and a blank after them", "\"" + macros_ + "\" ", true, nullptr},
+      {"quotes and blanks before and after them", "  \"" + macros_ + "\"  ", true, nullptr},
       {"a name with an unpaired surrogate",
        pipe + "-a\xED\xA0\x80"
               "b",
@@ -477,6 +481,18 @@ TEST_F(Form1Test, WindowsPathsTypedAreAnsweredAsVbascanAnswersThem) {
       EXPECT_TRUE(NoVerdict());
     }
   }
+}
+#else
+// A POSIX name may hold quotes and blanks: nothing is taken off what is typed, so the file tested
+// is the one of that name, here clean, and never makra.dwg beside it, which has macros.
+TEST_F(Form1Test, QuotesAndBlanksTypedArePartOfTheName) {
+  const std::string quoted = Path("\"makra.dwg\" ");
+  WriteFile(quoted, "AC1018");
+  driver_->Click(*form_->Edit1);
+  driver_->Type(quoted);
+  ASSERT_EQ(form_->Edit1->Text(), quoted);
+  ClickTest();
+  EXPECT_TRUE(NoMacrosShown());
 }
 #endif
 

@@ -198,6 +198,9 @@ ExpectVerdict red
 step="a path pasted in quotes"
 TestPath "\"makra.dwg\""
 ExpectVerdict red
+# Pasted with a blank before and after the quotes, which go with them.
+TestPath " \"makra.dwg\" "
+ExpectVerdict red
 TestPath "\"$work_windows\\výkresy ř\\čistý výkres.dwg\""
 ExpectVerdict green
 
