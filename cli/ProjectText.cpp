@@ -80,9 +80,10 @@ std::string InspectionLines(const FileResult& result, bool withSource) {
     lines += "\tproject: not found\n";
   } else {
     // A name or a code page that could not be read is left out.
-    lines += "\tproject: " + (project.name.empty() ? "(no name)" : EscapedProjectText(project.name)) +
-             (project.codePage != 0 ? ", code page " + std::to_string(project.codePage) : "") +
-             ", at offset " + std::to_string(*found.offset) + "\n";
+    lines +=
+        "\tproject: " + (project.name.empty() ? "(no name)" : EscapedProjectText(project.name)) +
+        (project.codePage != 0 ? ", code page " + std::to_string(project.codePage) : "") +
+        ", at offset " + std::to_string(*found.offset) + "\n";
   }
   for (const vba::Module& module : project.modules) {
     lines += "\tmodule: " + EscapedProjectText(module.name) + " (" + ModuleKindName(module.kind) +
@@ -93,8 +94,8 @@ std::string InspectionLines(const FileResult& result, bool withSource) {
   }
   for (const vba::Module& module : project.modules) {
     for (const std::string& procedure : module.autoRun) {
-      lines +=
-          "\tauto-run: " + EscapedProjectText(procedure) + " in " + EscapedProjectText(module.name) + "\n";
+      lines += "\tauto-run: " + EscapedProjectText(procedure) + " in " +
+               EscapedProjectText(module.name) + "\n";
     }
   }
   if (found.offset && IsEmptyProject(project)) {

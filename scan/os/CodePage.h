@@ -88,8 +88,9 @@ inline constexpr CodePageInfo CodePages[] = {
 
 // The code page numbered `number`, or none when it is not one of CodePages.
 inline const CodePageInfo* FindCodePage(unsigned number) {
-  const auto* found = std::find_if(std::begin(CodePages), std::end(CodePages),
-                                   [number](const CodePageInfo& page) { return page.number == number; });
+  const auto* found =
+      std::find_if(std::begin(CodePages), std::end(CodePages),
+                   [number](const CodePageInfo& page) { return page.number == number; });
   return found == std::end(CodePages) ? nullptr : found;
 }
 
@@ -103,7 +104,8 @@ inline bool UndefinedByteCharacter(const CodePageInfo& page, unsigned char byte,
   const bool control = character >= 0x80 && character <= 0x9F;
   const bool privateUse = character >= 0xE000 && character <= 0xF8FF;
   return (ascii && page.asciiBased) || (control && !page.mapsControls) || privateUse ||
-         character == 0xFFFD || page.undefined.find(static_cast<char>(byte)) != std::string_view::npos;
+         character == 0xFFFD ||
+         page.undefined.find(static_cast<char>(byte)) != std::string_view::npos;
 }
 
 // Whether a lead byte and the next that the system turned into `text` are no shared character:
@@ -172,7 +174,8 @@ ConvertedText Utf8FromCharacters(std::span<const unsigned char> bytes, const Cod
       alone = convert(bytes.subspan(at, 1));
     }
     if (alone->kind == CharacterBytes::Kind::Text) {
-      if (alone->text.size() != 1 || (byte >= 0x80 && UndefinedByteCharacter(page, byte, alone->text[0]))) {
+      if (alone->text.size() != 1 ||
+          (byte >= 0x80 && UndefinedByteCharacter(page, byte, alone->text[0]))) {
         replace();
       } else {
         AppendUtf8(text.utf8, alone->text[0]);

@@ -63,7 +63,8 @@ CharacterBytes Character(iconv_t handle, std::span<const unsigned char> bytes) {
   std::size_t outputLeft = sizeof(buffer);
   CharacterBytes character;
   if (::iconv(handle, &input, &inputLeft, &output, &outputLeft) == static_cast<std::size_t>(-1)) {
-    character.kind = errno == EINVAL ? CharacterBytes::Kind::Incomplete : CharacterBytes::Kind::Invalid;
+    character.kind =
+        errno == EINVAL ? CharacterBytes::Kind::Incomplete : CharacterBytes::Kind::Invalid;
     return character;
   }
   ::iconv(handle, nullptr, nullptr, &output, &outputLeft);
@@ -114,7 +115,8 @@ ConvertedText Utf8FromCodePage(std::span<const unsigned char> bytes, unsigned co
   if (page == nullptr) {
     return AsciiOnly(bytes);
   }
-  const bool unicode = page->form != CodePageForm::SingleByte && page->form != CodePageForm::DoubleByte;
+  const bool unicode =
+      page->form != CodePageForm::SingleByte && page->form != CodePageForm::DoubleByte;
   Converter converter(unicode ? "UTF-8" : "UTF-32LE", page->name);
   if (!converter.Valid()) {
     return AsciiOnly(bytes);

@@ -49,9 +49,9 @@ CharacterBytes Character(std::span<const unsigned char> bytes, unsigned codePage
     return character;
   }
   std::array<wchar_t, 8> wide{};
-  const int length =
-      ::MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, reinterpret_cast<const char*>(bytes.data()),
-                            static_cast<int>(bytes.size()), wide.data(), static_cast<int>(wide.size()));
+  const int length = ::MultiByteToWideChar(
+      codePage, MB_ERR_INVALID_CHARS, reinterpret_cast<const char*>(bytes.data()),
+      static_cast<int>(bytes.size()), wide.data(), static_cast<int>(wide.size()));
   if (length <= 0) {
     return character;
   }
@@ -61,7 +61,8 @@ CharacterBytes Character(std::span<const unsigned char> bytes, unsigned codePage
     const bool pair = unit >= 0xD800 && unit <= 0xDBFF && at + 1 < length;
     if (pair) {
       ++at;
-      character.text += 0x10000 + ((unit - 0xD800) << 10) + (wide[static_cast<std::size_t>(at)] - 0xDC00);
+      character.text +=
+          0x10000 + ((unit - 0xD800) << 10) + (wide[static_cast<std::size_t>(at)] - 0xDC00);
     } else {
       character.text += unit;
     }
@@ -131,7 +132,7 @@ ConvertedText Utf8FromCodePage(std::span<const unsigned char> bytes, unsigned co
   }
   const CodePageInfo* page = FindCodePage(codePage);
   const bool single = page != nullptr && (page->form == CodePageForm::SingleByte ||
-                                           page->form == CodePageForm::DoubleByte);
+                                          page->form == CodePageForm::DoubleByte);
   if (page == nullptr || (single && ::IsValidCodePage(codePage) == 0)) {
     text.knownCodePage = false;
     for (const unsigned char byte : bytes) {
