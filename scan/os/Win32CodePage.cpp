@@ -61,8 +61,8 @@ CharacterBytes Character(std::span<const unsigned char> bytes, unsigned codePage
     const bool pair = unit >= 0xD800 && unit <= 0xDBFF && at + 1 < length;
     if (pair) {
       ++at;
-      character.text +=
-          0x10000 + ((unit - 0xD800) << 10) + (wide[static_cast<std::size_t>(at)] - 0xDC00);
+      const char32_t low = wide[static_cast<std::size_t>(at)];
+      character.text += static_cast<char32_t>(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
     } else {
       character.text += unit;
     }
