@@ -157,7 +157,14 @@ template <class Convert>
 ConvertedText Utf8FromCharacters(std::span<const unsigned char> bytes, const CodePageInfo& page,
                                  Convert convert) {
   ConvertedText text;
-  std::array<std::optional<CharacterBytes>, 256> single{};  // what each byte alone is
+  text.utf8.reserve(bytes.size());
+  // What each byte alone is, found once: its UTF-8, or U+FFFD where it is no text; or a lead byte.
+  struct Alone {
+    bool lead = false;
+    bool replaced = false;
+    std::string utf8;
+  };
+  std::array<std::optional<Alone>, 256> single{};
   const auto replace = [&text] {
     AppendUtf8(text.utf8, 0xFFFD);
     text.replaced = true;
@@ -171,20 +178,18 @@ ConvertedText Utf8FromCharacters(std::span<const unsigned char> bytes, const Cod
     }
     auto& alone = single[byte];
     if (!alone) {
-      alone = convert(bytes.subspan(at, 1));
+      const CharacterBytes character = convert(bytes.subspan(at, 1));
+      alone.emplace();
+      alone->lead = character.kind == CharacterBytes::Kind::Incomplete;
+      alone->replaced = character.kind == CharacterBytes::Kind::Invalid ||
+                        (character.kind == CharacterBytes::Kind::Text &&
+                         (character.text.size() != 1 ||
+                          (byte >= 0x80 && UndefinedByteCharacter(page, byte, character.text[0]))));
+      AppendUtf8(alone->utf8, alone->replaced || alone->lead ? 0xFFFD : character.text[0]);
     }
-    if (alone->kind == CharacterBytes::Kind::Text) {
-      if (alone->text.size() != 1 ||
-          (byte >= 0x80 && UndefinedByteCharacter(page, byte, alone->text[0]))) {
-        replace();
-      } else {
-        AppendUtf8(text.utf8, alone->text[0]);
-      }
-      ++at;
-      continue;
-    }
-    if (alone->kind == CharacterBytes::Kind::Invalid || at + 1 == bytes.size()) {
-      replace();
+    if (!alone->lead || at + 1 == bytes.size()) {
+      text.utf8 += alone->utf8;
+      text.replaced = text.replaced || alone->replaced || alone->lead;
       ++at;
       continue;
     }
@@ -199,6 +204,24 @@ ConvertedText Utf8FromCharacters(std::span<const unsigned char> bytes, const Cod
     at += bytes[at + 1] < 0x80 ? std::size_t{1} : std::size_t{2};
   }
   return text;
+}
+
+// Whether UTF-8 that a system converted whole holds none of the characters the walk above
+// replaces: U+FFFD, C1 controls and private-use characters. Such text of a double-byte code page
+// is what the walk gives, which then need not be taken.
+inline bool NothingToReplace(std::string_view utf8) {
+  for (std::size_t at = 0; at + 1 < utf8.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(utf8[at]);
+    const auto next = static_cast<unsigned char>(utf8[at + 1]);
+    const bool control = byte == 0xC2 && next >= 0x80 && next <= 0x9F;
+    const bool privateUse = byte == 0xEE || (byte == 0xEF && next <= 0xA3);  // E000 to F8FF
+    const bool replacement = byte == 0xEF && next == 0xBF && at + 2 < utf8.size() &&
+                             static_cast<unsigned char>(utf8[at + 2]) == 0xBD;
+    if (control || privateUse || replacement) {
+      return false;
+    }
+  }
+  return true;
 }
 
 // `bytes` in Windows code page `codePage` (one of CodePages) as UTF-8. A byte the code page leaves

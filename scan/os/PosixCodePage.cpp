@@ -5,6 +5,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "CodePage.h"
@@ -108,6 +109,29 @@ ConvertedText Utf8FromUnicode(std::span<const unsigned char> bytes, const CodePa
   }
 }
 
+// Text of a double-byte code page converted whole, or none where iconv refuses some of it.
+std::optional<std::string> WholeText(std::span<const unsigned char> bytes, std::string_view name) {
+  Converter converter("UTF-8", name);
+  if (!converter.Valid()) {
+    return std::nullopt;
+  }
+  std::string utf8;
+  std::array<char, 4096> buffer{};
+  char* input = InputOf(bytes);
+  std::size_t inputLeft = bytes.size();
+  while (inputLeft > 0) {
+    char* output = buffer.data();
+    std::size_t outputLeft = buffer.size();
+    const std::size_t result =
+        ::iconv(converter.Handle(), &input, &inputLeft, &output, &outputLeft);
+    utf8.append(buffer.data(), buffer.size() - outputLeft);
+    if (result == static_cast<std::size_t>(-1) && errno != E2BIG) {
+      return std::nullopt;
+    }
+  }
+  return utf8;
+}
+
 }  // namespace
 
 ConvertedText Utf8FromCodePage(std::span<const unsigned char> bytes, unsigned codePage) {
@@ -123,6 +147,15 @@ ConvertedText Utf8FromCodePage(std::span<const unsigned char> bytes, unsigned co
   }
   if (unicode) {
     return Utf8FromUnicode(bytes, *page, converter.Handle());
+  }
+  // A double-byte code page has no state between characters: text iconv takes whole, holding
+  // nothing the walk replaces, is what the walk gives, only sooner.
+  if (page->form == CodePageForm::DoubleByte) {
+    if (auto whole = WholeText(bytes, page->name); whole && NothingToReplace(*whole)) {
+      ConvertedText text;
+      text.utf8 = std::move(*whole);
+      return text;
+    }
   }
   return Utf8FromCharacters(bytes, *page, [&converter](std::span<const unsigned char> character) {
     return Character(converter.Handle(), character);

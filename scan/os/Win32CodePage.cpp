@@ -142,6 +142,17 @@ ConvertedText Utf8FromCodePage(std::span<const unsigned char> bytes, unsigned co
     }
     return text;
   }
+  // A double-byte code page has no state between characters: text Windows takes whole, holding
+  // nothing the walk replaces, is what the walk gives, only sooner.
+  if (page->form == CodePageForm::DoubleByte) {
+    if (const auto whole = StrictWide(bytes, codePage)) {
+      std::string utf8 = Utf8FromWide(*whole);
+      if (NothingToReplace(utf8)) {
+        text.utf8 = std::move(utf8);
+        return text;
+      }
+    }
+  }
   if (single) {
     return Utf8FromCharacters(bytes, *page, [codePage](std::span<const unsigned char> character) {
       return Character(character, codePage);
