@@ -212,8 +212,11 @@ ConvertedText Utf8FromCharacters(std::span<const unsigned char> bytes, const Cod
 inline bool NothingToReplace(std::string_view utf8) {
   for (std::size_t at = 0; at + 1 < utf8.size(); ++at) {
     const auto byte = static_cast<unsigned char>(utf8[at]);
+    if (byte != 0xC2 && byte < 0xEE) {
+      continue;  // the only leads of what is looked for: C2, EE and EF
+    }
     const auto next = static_cast<unsigned char>(utf8[at + 1]);
-    const bool control = byte == 0xC2 && next >= 0x80 && next <= 0x9F;
+    const bool control = byte == 0xC2 && next <= 0x9F;
     const bool privateUse = byte == 0xEE || (byte == 0xEF && next <= 0xA3);  // E000 to F8FF
     const bool replacement = byte == 0xEF && next == 0xBF && at + 2 < utf8.size() &&
                              static_cast<unsigned char>(utf8[at + 2]) == 0xBD;

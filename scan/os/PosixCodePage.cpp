@@ -53,10 +53,14 @@ char* InputOf(std::span<const unsigned char> bytes) {
   return const_cast<char*>(reinterpret_cast<const char*>(bytes.data()));
 }
 
-// One character's bytes as UTF-32. Each is converted alone, from iconv's initial state, and the
-// character it holds back to compose with the next (cp1258 and cp1255 do) is taken at once.
+// One character's bytes as UTF-32. A byte alone is converted from iconv's initial state, and the
+// character it holds back to compose with the next (cp1258 and cp1255 do) is taken at once. A
+// lead byte and the next belong to a double-byte code page, which keeps no state.
 CharacterBytes Character(iconv_t handle, std::span<const unsigned char> bytes) {
-  ::iconv(handle, nullptr, nullptr, nullptr, nullptr);
+  const bool alone = bytes.size() == 1;
+  if (alone) {
+    ::iconv(handle, nullptr, nullptr, nullptr, nullptr);
+  }
   char* input = InputOf(bytes);
   std::size_t inputLeft = bytes.size();
   std::array<char32_t, 8> buffer{};
@@ -68,7 +72,9 @@ CharacterBytes Character(iconv_t handle, std::span<const unsigned char> bytes) {
         errno == EINVAL ? CharacterBytes::Kind::Incomplete : CharacterBytes::Kind::Invalid;
     return character;
   }
-  ::iconv(handle, nullptr, nullptr, &output, &outputLeft);
+  if (alone) {
+    ::iconv(handle, nullptr, nullptr, &output, &outputLeft);
+  }
   character.kind = CharacterBytes::Kind::Text;
   character.text.assign(buffer.data(), (sizeof(buffer) - outputLeft) / sizeof(char32_t));
   return character;
