@@ -28,8 +28,8 @@ struct CodePageInfo {
   CodePageForm form;
   bool asciiBased = true;     // bytes 0x00 to 0x7F are ASCII (not so in EBCDIC)
   bool mapsControls = false;  // bytes above 0x7F may stand for C1 controls (ISO 8859, EBCDIC)
-  // Bytes the published table leaves undefined that a system maps all the same (Windows gives
-  // 0xCA of 1255 a Hebrew point that the table lacks).
+  // Bytes the published table leaves undefined that a system maps all the same (Wine, after a
+  // later table of Windows, gives 0xCA of 1255 the Hebrew point U+05BA).
   std::string_view undefined = {};
 };
 
@@ -96,7 +96,7 @@ inline const CodePageInfo* FindCodePage(unsigned number) {
 
 // Whether a byte above 0x7F that the system turned alone into `character` is one the code page
 // leaves undefined. Systems differ there: Windows gives such a byte a C1 control (0x81 in 1252),
-// a private-use character (0xA0 in 932, 0xDB in 874) or the byte less its top bit (20127); iconv
+// a private-use character (0xA0 in 932, 0xDB in 874) or an ASCII character (20127); iconv
 // refuses it. On both it becomes U+FFFD.
 inline bool UndefinedByteCharacter(const CodePageInfo& page, unsigned char byte,
                                    char32_t character) {
