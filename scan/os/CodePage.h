@@ -95,9 +95,9 @@ inline const CodePageInfo* FindCodePage(unsigned number) {
 }
 
 // Whether a byte above 0x7F that the system turned alone into `character` is one the code page
-// leaves undefined. Systems differ there: Windows gives such a byte a C1 control (0x81 in 1252),
-// a private-use character (0xA0 in 932, 0xDB in 874) or an ASCII character (20127); iconv
-// refuses it. On both it becomes U+FFFD.
+// leaves undefined. Systems differ there: Windows gives such a byte a C1 control (0x81 in 1252,
+// 0x80 in 932) or an ASCII character (0xE9 of 20127 is "i"), and its tables may give one a
+// private-use character; iconv refuses it. On both it becomes U+FFFD.
 inline bool UndefinedByteCharacter(const CodePageInfo& page, unsigned char byte,
                                    char32_t character) {
   const bool ascii = character < 0x80;
