@@ -1,4 +1,5 @@
-// Control characters escaped for the line modes; backslashes that would read as escapes doubled.
+// Control and bidirectional format characters escaped for the line modes; backslashes that would
+// read as escapes doubled.
 #include "cli/EscapedText.h"
 
 #include <algorithm>
@@ -14,15 +15,31 @@ void AppendHexByte(std::string& printed, unsigned char byte) {
   printed += Digits[byte & 0x0FU];
 }
 
-// How many bytes at the start of `text` form a control character: 0, 1, or 2 for a C1 control.
+// How many bytes at the start of `text` form a character printed escaped: 0 for none; 1 for a
+// control character; 2 for a C1 control (U+0080 to U+009F) or the Arabic letter mark U+061C; 3
+// for the other characters that change the order or the lines a line displays in: the marks
+// U+200E and U+200F, the line and paragraph separators U+2028 and U+2029, the embeddings and
+// overrides U+202A to U+202E and the isolates U+2066 to U+2069.
 std::size_t ControlLength(std::string_view text) {
   const auto byte = static_cast<unsigned char>(text.front());
   if (byte < 0x20U || byte == 0x7FU) {
     return 1;
   }
-  if (byte == 0xC2U && text.size() > 1) {
-    const auto second = static_cast<unsigned char>(text[1]);
-    return second >= 0x80U && second <= 0x9FU ? 2 : 0;
+  const auto at = [text](std::size_t index) {
+    return index < text.size() ? static_cast<unsigned char>(text[index]) : 0U;
+  };
+  if (byte == 0xC2U) {
+    return at(1) >= 0x80U && at(1) <= 0x9FU ? 2 : 0;
+  }
+  if (byte == 0xD8U) {
+    return at(1) == 0x9CU ? 2 : 0;
+  }
+  if (byte == 0xE2U && at(1) == 0x80U) {
+    const unsigned third = at(2);
+    return third == 0x8EU || third == 0x8FU || (third >= 0xA8U && third <= 0xAEU) ? 3 : 0;
+  }
+  if (byte == 0xE2U && at(1) == 0x81U) {
+    return at(2) >= 0xA6U && at(2) <= 0xA9U ? 3 : 0;
   }
   return 0;
 }
@@ -55,12 +72,12 @@ bool BackslashNeedsDoubling(std::string_view next) {
   return c == '\\' || c == 'n' || c == 'r' || c == 't' || c == 'x' || ControlLength(next) > 0;
 }
 
-}  // namespace
-
-std::string EscapedForLine(std::string_view text) {
+// `text` escaped; a backslash that could read as an escape is doubled where `doubleBackslashes`.
+std::string Escaped(std::string_view text, bool doubleBackslashes) {
   const bool plain = std::none_of(text.begin(), text.end(), [](char c) {
     const auto byte = static_cast<unsigned char>(c);
-    return byte < 0x20U || byte == 0x7FU || byte == 0xC2U || c == '\\';
+    return byte < 0x20U || byte == 0x7FU || byte == 0xC2U || byte == 0xD8U || byte == 0xE2U ||
+           c == '\\';
   });
   if (plain) {
     return std::string{text};
@@ -75,13 +92,20 @@ std::string EscapedForLine(std::string_view text) {
       continue;
     }
     printed += rest.front();
-    // Where a backslash separates folders (Windows), doubling it would change the path shown;
-    // no name there can hold a control character, so no escape is mistaken for one.
-    if (rest.front() == '\\' && !os::BackslashSeparatesNames &&
-        BackslashNeedsDoubling(rest.substr(1))) {
+    if (rest.front() == '\\' && doubleBackslashes && BackslashNeedsDoubling(rest.substr(1))) {
       printed += '\\';
     }
     ++at;
   }
   return printed;
 }
+
+}  // namespace
+
+std::string EscapedForLine(std::string_view text) {
+  // Where a backslash separates folders (Windows), doubling it would change the path shown; no
+  // name there can hold a control character, so no escape is mistaken for one.
+  return Escaped(text, !os::BackslashSeparatesNames);
+}
+
+std::string EscapedProjectText(std::string_view text) { return Escaped(text, true); }

@@ -28,7 +28,7 @@ std::string SourceLines(std::string_view source) {
   std::string lines;
   while (!source.empty()) {
     const std::size_t end = source.find_first_of("\r\n");
-    lines += "\t\t" + EscapedForLine(source.substr(0, end)) + "\n";
+    lines += "\t\t" + EscapedProjectText(source.substr(0, end)) + "\n";
     if (end == std::string_view::npos) {
       break;
     }
@@ -80,12 +80,13 @@ std::string InspectionLines(const FileResult& result, bool withSource) {
     lines += "\tproject: not found\n";
   } else {
     // A name or a code page that could not be read is left out.
-    lines += "\tproject: " + (project.name.empty() ? "(no name)" : EscapedForLine(project.name)) +
-             (project.codePage != 0 ? ", code page " + std::to_string(project.codePage) : "") +
-             ", at offset " + std::to_string(*found.offset) + "\n";
+    lines +=
+        "\tproject: " + (project.name.empty() ? "(no name)" : EscapedProjectText(project.name)) +
+        (project.codePage != 0 ? ", code page " + std::to_string(project.codePage) : "") +
+        ", at offset " + std::to_string(*found.offset) + "\n";
   }
   for (const vba::Module& module : project.modules) {
-    lines += "\tmodule: " + EscapedForLine(module.name) + " (" + ModuleKindName(module.kind) +
+    lines += "\tmodule: " + EscapedProjectText(module.name) + " (" + ModuleKindName(module.kind) +
              "), " + Counted(module.codeLines, "line of code", "lines of code") + "\n";
     if (withSource) {
       lines += SourceLines(module.source);
@@ -93,15 +94,15 @@ std::string InspectionLines(const FileResult& result, bool withSource) {
   }
   for (const vba::Module& module : project.modules) {
     for (const std::string& procedure : module.autoRun) {
-      lines +=
-          "\tauto-run: " + EscapedForLine(procedure) + " in " + EscapedForLine(module.name) + "\n";
+      lines += "\tauto-run: " + EscapedProjectText(procedure) + " in " +
+               EscapedProjectText(module.name) + "\n";
     }
   }
   if (found.offset && IsEmptyProject(project)) {
     lines += "\tempty project: no module holds a line of code\n";
   }
   if (project.problem) {
-    lines += "\tproblem: " + EscapedForLine(*project.problem) + "\n";
+    lines += "\tproblem: " + EscapedProjectText(*project.problem) + "\n";
   }
   return lines;
 }

@@ -16,5 +16,6 @@ std::string FormatText(const DrawingHeader& drawing);
 // Whether a project read whole holds no line of code in any module.
 bool IsEmptyProject(const vba::Project& project);
 // The lines of a file with macros, each ended by a newline; with `withSource` each module's
-// source follows its line, each of its lines indented by two tabs and escaped as paths are.
+// source follows its line, each of its lines indented by two tabs. Names, source lines and
+// problems are escaped by EscapedProjectText(), the same way on every system.
 std::string InspectionLines(const FileResult& result, bool withSource);

@@ -29,7 +29,12 @@ std::vector<NameCase> CasesOfThisSystem() {
       {"del\x7f.dwg", R"(del\x7f.dwg)"},  // a control character that Windows allows
       {"c1\xc2\x9b"
        "2J.dwg",
-       R"(c1\xc2\x9b2J.dwg)"},  // U+009B, the one-character CSI
+       R"(c1\xc2\x9b2J.dwg)"},                            // U+009B, the one-character CSI
+      {"rlo\u202Egwd.exe", R"(rlo\xe2\x80\xaegwd.exe)"},  // U+202E shows "exe.dwg" reversed
+      {"iso\u2066late\u2069 ls\u2028ps\u2029 lrm\u200Ealm\u061C.dwg",
+       R"(iso\xe2\x81\xa6late\xe2\x81\xa9 ls\xe2\x80\xa8ps\xe2\x80\xa9 lrm\xe2\x80\x8ealm\xd8\x9c.dwg)"},
+      {"dash\u2010 \u2030 \u2065.dwg",
+       "dash\u2010 \u2030 \u2065.dwg"},  // their neighbours as they are
       {"plain-name.dwg", "plain-name.dwg"},
       {"výkres § 5.dwg", "výkres § 5.dwg"},  // printable UTF-8, C2 A7 included, as it is
       {R"(c:\drawings\plan.dwg)", R"(c:\drawings\plan.dwg)",

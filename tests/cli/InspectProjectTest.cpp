@@ -188,6 +188,39 @@ TEST_F(InspectProjectTest, SourceLinesAreIndentedAndEscapedSoThatNoneForgesAResu
       << run.Describe();
 }
 
+// Project text is escaped the same way on every system, Windows too, where a path's backslashes
+// are not doubled: a tab and a backslash before t each read back as themselves, and characters
+// that would reorder or break the displayed line print as their bytes.
+TEST_F(InspectProjectTest, ProjectTextReadsBackOneWayOnEverySystem) {
+  TestProject project;
+  project.name = "Plans\\test";
+  project.modules = {{.name = "Module1",
+                      .unicodeName = u"Module1\u202Etxt.exe\u2028\u2066",
+                      .unicodeStreamName = u"Module1",
+                      .source = "Attribute VB_Name = \"Module1\"\r\n"
+                                "x = \"a\tb\"\r\n"
+                                "y = \"a\\tb\"\r\n"
+                                "z = \"c:\\plans\\\\\"\r\n"}};
+  Write("a.dvb", Text(WriteVbaProject(project).bytes));
+  const ProcessResult run = Run({"--inspect", "--source", "a.dvb"});
+  EXPECT_EQ(run.exitStatus, 1) << run.Describe();
+  EXPECT_EQ(run.output,
+            "a.dvb: macros\n"
+            "\tproject: Plans\\\\test, code page 1252, at offset 0\n"
+            "\tmodule: Module1\\xe2\\x80\\xaetxt.exe\\xe2\\x80\\xa8\\xe2\\x81\\xa6 (standard), "
+            "3 lines of code\n"
+            "\t\tAttribute VB_Name = \"Module1\"\n"
+            "\t\tx = \"a\\tb\"\n"
+            "\t\ty = \"a\\\\tb\"\n"
+            "\t\tz = \"c:\\plans\\\\\\\"\n")
+      << run.Describe();
+  // JSON keeps the exact text.
+  const std::vector<Json> records = ParsedLines(Run({"--inspect", "--json", "a.dvb"}));
+  ASSERT_FALSE(records.empty());
+  EXPECT_EQ(records[0]["project"]["name"], "Plans\\test");
+  EXPECT_EQ(records[0]["project"]["modules"][0]["name"], "Module1\u202Etxt.exe\u2028\u2066");
+}
+
 TEST_F(InspectProjectTest, ADamagedProjectIsAProblemAndTheVerdictStays) {
   TestProject cutSource = CzechProject();
   // The source of Výpočet ends in the middle of its compressed bytes.

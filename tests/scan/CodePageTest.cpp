@@ -2,6 +2,9 @@
 // that are not text, and code pages the system does not know.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -36,6 +39,19 @@ TEST(CodePage, ConvertsTextToUtf8) {
       {"invalid UTF-8", Of("a\xC3(b"), 65001, "a\uFFFD(b", true},
       {"an unpaired surrogate", {0x41, 0x00, 0x00, 0xD8, 0x42, 0x00}, 1200, "A\uFFFDB", true},
       {"an odd byte of UTF-16", {0x41, 0x00, 0x42}, 1200, "A\uFFFD", true},
+      {"a bad lead byte before ASCII", Of("\x82]x"), 932, "\uFFFD]x", true},
+      {"a bad lead byte before a byte above 0x7F", Of("\x82\x20\xFDx"), 932, "\uFFFD \uFFFDx",
+       true},
+      {"undefined bytes of 1252", Of("N\x81\x8D\x8F\x90\x9D"), 1252,
+       "N\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD", true},
+      {"undefined bytes of 1258", Of("N\x81\x8D\x8F\x90\x9D"), 1258,
+       "N\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD", true},
+      {"1258 in the order written", Of("P\x8A\xE8\xF8"), 1258, "P\uFFFD\u00E8\u00F8", true},
+      {"a combining mark of 1258 kept apart", Of("A\xCC"), 1258, "A\u0300", false},
+      {"EBCDIC 37", Of("\xC1\x81\x40\xF1"), 37, "Aa 1", false},
+      {"invalid UTF-8 between valid", Of("\xC3\xA9\xE2\x82\xC3\xA9"), 65001,
+       "\u00E9\uFFFD\uFFFD\u00E9", true},
+      {"UTF-16BE", {0x00, 0x56, 0x00, 0xFD}, 1201, "V\u00FD", false},
   };
   for (const Case& test : cases) {
     const auto text = os::Utf8FromCodePage(test.bytes, test.codePage);
@@ -46,12 +62,87 @@ TEST(CodePage, ConvertsTextToUtf8) {
 }
 
 TEST(CodePage, KeepsAsciiOfACodePageTheSystemDoesNotKnow) {
-  for (const unsigned codePage : {0U, 12345U, 65535U}) {
+  // 875 and 20273 are EBCDIC code pages Windows knows but iconv maps otherwise: left out on both.
+  for (const unsigned codePage : {0U, 875U, 12345U, 20273U, 65535U}) {
     const auto text = os::Utf8FromCodePage(Of("Module1 \xE9"), codePage);
     EXPECT_FALSE(text.knownCodePage) << codePage;
     EXPECT_TRUE(text.replaced) << codePage;
     EXPECT_EQ(text.utf8, "Module1 \uFFFD") << codePage;
   }
+}
+
+std::string Utf8Of(const std::vector<char32_t>& characters) {
+  std::string utf8;
+  for (const char32_t c : characters) {
+    const auto put = [&utf8](char32_t value) { utf8 += static_cast<char>(value); };
+    if (c < 0x80) {
+      put(c);
+    } else if (c < 0x800) {
+      put(0xC0 | (c >> 6));
+      put(0x80 | (c & 0x3F));
+    } else {
+      put(0xE0 | (c >> 12));
+      put(0x80 | ((c >> 6) & 0x3F));
+      put(0x80 | (c & 0x3F));
+    }
+  }
+  return utf8;
+}
+
+std::string Hex(const std::string& utf8) {
+  std::string hex;
+  for (const char byte : utf8) {
+    constexpr std::string_view Digits = "0123456789ABCDEF";
+    hex += Digits[static_cast<unsigned char>(byte) >> 4U];
+    hex += Digits[static_cast<unsigned char>(byte) & 0x0FU];
+  }
+  return hex;
+}
+
+// Each byte above 0x7F of every single- and double-byte code page, between the bytes of "N" and
+// "]", against the table the code pages' documented mappings give: the same on every system.
+TEST(CodePage, ConvertsEveryByteAsItsDocumentedMappingDefinesIt) {
+  std::ifstream table(CODE_PAGE_TABLE);
+  ASSERT_TRUE(table) << CODE_PAGE_TABLE;
+  std::set<unsigned> checked;
+  std::size_t rows = 0;
+  std::string mismatches;
+  for (std::string line; std::getline(table, line);) {
+    if (line.empty() || line.front() == '#') {
+      continue;
+    }
+    std::istringstream fields(line);
+    unsigned codePage = 0;
+    unsigned byte = 0;
+    std::string status;
+    fields >> codePage >> std::hex >> byte >> status;
+    std::vector<char32_t> characters;
+    for (unsigned character = 0; fields >> character;) {
+      characters.push_back(character);
+    }
+    ASSERT_TRUE(status == "ok" || status == "bad") << line;
+    const std::vector<unsigned char> bytes{0x4E, static_cast<unsigned char>(byte), 0x5D};
+    const auto text = os::Utf8FromCodePage(bytes, codePage);
+    const std::string expected = Utf8Of(characters);
+    if (!text.knownCodePage || text.utf8 != expected || text.replaced != (status == "bad")) {
+      mismatches += std::to_string(codePage) + " " + line.substr(line.find(' ') + 1, 2) + ": " +
+                    Hex(text.utf8) + (text.replaced ? " bad" : " ok") +
+                    (text.knownCodePage ? "" : " unknown") + ", expected " + Hex(expected) + " " +
+                    status + "\n";
+    }
+    checked.insert(codePage);
+    ++rows;
+  }
+  EXPECT_EQ(mismatches, "");
+  // Every code page of single or double bytes has its 128 rows, and no other is in the table.
+  std::set<unsigned> converted;
+  for (const os::CodePageInfo& page : os::CodePages) {
+    if (page.form == os::CodePageForm::SingleByte || page.form == os::CodePageForm::DoubleByte) {
+      converted.insert(page.number);
+    }
+  }
+  EXPECT_EQ(checked, converted);
+  EXPECT_EQ(rows, converted.size() * 128);
 }
 
 }  // namespace
