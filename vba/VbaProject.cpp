@@ -234,8 +234,10 @@ class SourceReader {
     reading_.Note("module " + module.name + ": " + Number(named.size()) +
                   " entries of the VBA storage bear its stream's name as the compound file "
                   "compares names (" +
-                  EntryNames(file_, named) + "): which one is meant cannot be told; the source "
-                  "shown is that of " + Utf8Name(file_.Entries()[shown].name));
+                  EntryNames(file_, named) +
+                  "): which one is meant cannot be told; the source "
+                  "shown is that of " +
+                  Utf8Name(file_.Entries()[shown].name));
     return shown;
   }
 
@@ -329,8 +331,8 @@ void ReadInto(Project& project, std::span<const unsigned char> bytes,
 
   ProjectLines lines;
   const auto projectStorage = file.Parent(vbaStorage);
-  const auto projectEntries = projectStorage ? file.ChildrenNamed(*projectStorage, u"PROJECT")
-                                             : std::vector<std::size_t>();
+  const auto projectEntries =
+      projectStorage ? file.ChildrenNamed(*projectStorage, u"PROJECT") : std::vector<std::size_t>();
   if (!projectEntries.empty()) {
     if (projectEntries.size() > 1) {
       reading.Note(Number(projectEntries.size()) + " entries beside the VBA storage are named " +

@@ -375,10 +375,9 @@ INSTANTIATE_TEST_SUITE_P(
                        std::nullopt},
         StreamNameCase{"Czech stream name in another case",
                        [] {
-                         TestModule module = WithUnicode(
-                             NamedModule("Kreslen\xED", Harmful), u"Kreslen\u00ED");
-                         TestProject project =
-                             OneModule(WithEntry(module, u"KRESLEN\u00CD"));
+                         TestModule module =
+                             WithUnicode(NamedModule("Kreslen\xED", Harmful), u"Kreslen\u00ED");
+                         TestProject project = OneModule(WithEntry(module, u"KRESLEN\u00CD"));
                          project.codePage = 1250;
                          return project;
                        },
@@ -388,8 +387,7 @@ INSTANTIATE_TEST_SUITE_P(
                        [] {
                          TestModule module = NamedModule("Kreslen\xED", Harmful);
                          module.unicodeStreamNameRecord = false;
-                         TestProject project =
-                             OneModule(WithEntry(module, u"Kreslen\u00ED"));
+                         TestProject project = OneModule(WithEntry(module, u"Kreslen\u00ED"));
                          project.codePage = 1250;
                          return project;
                        },
@@ -397,26 +395,23 @@ INSTANTIATE_TEST_SUITE_P(
                        std::nullopt},
         StreamNameCase{"control character, beside U+FFFD",
                        [] {
-                         return OneModule(
-                             NamedModule("ThisDrawing\x01", Harmful),
-                             {WithEntry(NamedModule("ThisDrawing", Harmless),
-                                        u"ThisDrawing\uFFFD")});
+                         return OneModule(NamedModule("ThisDrawing\x01", Harmful),
+                                          {WithEntry(NamedModule("ThisDrawing", Harmless),
+                                                     u"ThisDrawing\uFFFD")});
                        },
                        {"AutoOpen"},
                        "the name of module 1 holds control characters"},
         StreamNameCase{"lone surrogates, the named one harmful",
                        [] {
-                         return OneModule(
-                             WithUnicode(NamedModule("Mod?", Harmful), u"Mod\xDC00"),
-                             {WithEntry(NamedModule("Mod?", Harmless), u"Mod\xD800")});
+                         return OneModule(WithUnicode(NamedModule("Mod?", Harmful), u"Mod\xDC00"),
+                                          {WithEntry(NamedModule("Mod?", Harmless), u"Mod\xD800")});
                        },
                        {"AutoOpen"},
                        "the name of module 1 is not text in UTF-16"},
         StreamNameCase{"lone surrogates, the named one harmless",
                        [] {
-                         return OneModule(
-                             WithUnicode(NamedModule("Mod?", Harmless), u"Mod\xD800"),
-                             {WithEntry(NamedModule("Mod?", Harmful), u"Mod\xDC00")});
+                         return OneModule(WithUnicode(NamedModule("Mod?", Harmless), u"Mod\xD800"),
+                                          {WithEntry(NamedModule("Mod?", Harmful), u"Mod\xDC00")});
                        },
                        {},
                        "the name of module 1 is not text in UTF-16"},
