@@ -128,16 +128,17 @@ std::u16string Utf16Units(std::span<const unsigned char> bytes) {
 std::u16string Utf16FromUtf8(std::string_view text) {
   std::u16string units;
   for (std::size_t at = 0; at < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[at]);
+    const char32_t lead = static_cast<unsigned char>(text[at]);
     const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    char32_t point = length == 1 ? lead : lead & (0x7F >> length);
+    char32_t point = length == 1 ? lead : lead & (char32_t{0x7F} >> length);
     for (std::size_t next = 1; next < length && at + next < text.size(); ++next) {
-      point = (point << 6) | (static_cast<unsigned char>(text[at + next]) & 0x3F);
+      const char32_t trail = static_cast<unsigned char>(text[at + next]);
+      point = (point << 6U) | (trail & char32_t{0x3F});
     }
     if (point >= 0x10000) {
       point -= 0x10000;
-      units += static_cast<char16_t>(0xD800 + (point >> 10));
-      units += static_cast<char16_t>(0xDC00 + (point & 0x3FF));
+      units += static_cast<char16_t>(0xD800 + (point >> 10U));
+      units += static_cast<char16_t>(0xDC00 + (point & char32_t{0x3FF}));
     } else {
       units += static_cast<char16_t>(point);
     }
