@@ -164,10 +164,14 @@ class SourceReader {
   SourceReader(const CompoundFile& file, std::size_t vbaStorage, std::uint16_t codePage,
                const ProjectLines& lines, ProjectReading& reading)
       : file_(file),
-        vbaStorage_(vbaStorage),
         codePage_(codePage),
         reading_(reading),
+        byName_(file.Children(vbaStorage)),
         streamBytesLeft_(file.Size()) {
+    // Sorted once, so that each module's lookup costs a search however many entries there are.
+    std::ranges::stable_sort(byName_, [&file](std::size_t left, std::size_t right) {
+      return CompareEntryNames(file.Entries()[left].name, file.Entries()[right].name) < 0;
+    });
     for (const std::string& name : lines.documents) {
       documents_.insert(Folded(name));
     }
@@ -207,11 +211,10 @@ class SourceReader {
       throw EFormatError("its stream name is not text in code page " + Number(codePage_) +
                          " and has no UTF-16 form: its stream cannot be told");
     }
-    const auto named = file_.ChildrenNamed(vbaStorage_, unicode ? *unicode : *inCodePage);
+    const auto named = Named(unicode ? *unicode : *inCodePage);
     if (unicode && inCodePage) {
       // A code page that cannot spell the name gives "?" for a letter, which names no entry.
-      if (const auto other = file_.ChildrenNamed(vbaStorage_, *inCodePage);
-          !other.empty() && other != named) {
+      if (const auto other = Named(*inCodePage); !other.empty() && other != named) {
         reading_.Note("module " + module.name + ": its stream name in code page " +
                       Number(codePage_) + " (" + converted.utf8 + ") and in UTF-16 (" +
                       Utf8Name(*unicode) + ") name different entries");
@@ -276,9 +279,11 @@ class SourceReader {
 
  private:
   const CompoundFile& file_;
-  std::size_t vbaStorage_;
   std::uint16_t codePage_;
   ProjectReading& reading_;
+  // The VBA storage's entries by name as the format orders names; of the same name, in the
+  // order of the storage's tree.
+  std::vector<std::size_t> byName_;
   std::set<std::string> documents_;
   std::set<std::string> forms_;
   std::map<std::size_t, std::vector<unsigned char>> read_;
@@ -287,6 +292,20 @@ class SourceReader {
   // Compressed sources take a little more room than their text at worst.
   std::size_t compressedLeft_ = MaxProjectSourceBytes * 2;
   std::size_t sourceLeft_ = MaxProjectSourceBytes;
+
+  // The entries of the VBA storage named `name` as the format compares names.
+  [[nodiscard]] std::vector<std::size_t> Named(std::u16string_view name) const {
+    const auto& entries = file_.Entries();
+    const auto first = std::lower_bound(byName_.begin(), byName_.end(), name,
+                                        [&entries](std::size_t entry, std::u16string_view value) {
+                                          return CompareEntryNames(entries[entry].name, value) < 0;
+                                        });
+    const auto last = std::upper_bound(first, byName_.end(), name,
+                                       [&entries](std::u16string_view value, std::size_t entry) {
+                                         return CompareEntryNames(value, entries[entry].name) < 0;
+                                       });
+    return std::vector<std::size_t>(first, last);
+  }
 
   const std::vector<unsigned char>& Stream(std::size_t entry) {
     if (const auto cached = read_.find(entry); cached != read_.end()) {
