@@ -304,7 +304,7 @@ class SourceReader {
                                        [&entries](std::u16string_view value, std::size_t entry) {
                                          return CompareEntryNames(value, entries[entry].name) < 0;
                                        });
-    return std::vector<std::size_t>(first, last);
+    return {first, last};
   }
 
   const std::vector<unsigned char>& Stream(std::size_t entry) {
