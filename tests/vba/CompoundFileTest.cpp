@@ -107,6 +107,30 @@ TEST(CompoundFile, ComparesNamesInAnyCase) {
   EXPECT_FALSE(Find(file, u"VBA/MODULE"));
 }
 
+// The writer's trees and the reader's comparison agree on the format's order of names.
+TEST(CompoundFile, WalksSiblingsInTheFormatsOrderOfNames) {
+  const std::vector<std::u16string> names = {
+      u"b",       u"A",       u"_",       u"\u00E1",   u"\u00C1b",      u"\u0159a",
+      u"\u0158B", u"\u00FFz", u"\u0178y", u"\u03C9",   u"\u0414",       u"\u0451x",
+      u"\u0430",  u"Module1", u"MODULE2", u"module10", u"Kreslen\u00ED"};
+  CompoundFileWriter writer;
+  for (const std::u16string& name : names) {
+    writer.AddStream(u"VBA/" + name, Pattern(10, 1));
+  }
+  const auto written = writer.Write();
+  const vba::CompoundFile file(written.bytes);
+  const auto vba = file.Child(0, u"VBA");
+  ASSERT_TRUE(vba);
+  const auto& children = file.Children(*vba);
+  ASSERT_EQ(children.size(), names.size());
+  for (std::size_t at = 1; at < children.size(); ++at) {
+    EXPECT_LT(vba::CompareEntryNames(file.Entries()[children[at - 1]].name,
+                                     file.Entries()[children[at]].name),
+              0)
+        << vba::Utf8Name(file.Entries()[children[at]].name);
+  }
+}
+
 struct NameOrder {
   const char* what;
   std::u16string left;
