@@ -33,9 +33,10 @@ constexpr const char* VerdictHelp = R"(What the verdict means:
   the file's bytes. Every byte is read; beyond the first bytes of a drawing's header nothing
   in the file is interpreted.
   Not visible to this scan: a project inside a zip container (.docm, .xlsm, .pptm and the
-  like), a drawing saved as ASCII DXF. A drawing of the 2004 format or later whose header
-  says its data is encrypted, and in which the marker is not found, is an error ("File is
-  encrypted", code 6002), never "clean": the marker cannot be seen there.)";
+  like), a drawing saved as ASCII DXF. A drawing of the 2004 format or later (AC1018,
+  AC1021, AC1024, AC1027 or AC1032, then five zero bytes) whose header says its data is
+  encrypted, and in which the marker is not found, is an error ("File is encrypted", code
+  6002), never "clean": the marker cannot be seen there.)";
 
 constexpr const char* InspectHelp = R"(What --inspect shows:
   Under the line of each file with macros, lines that begin with a tab (which no printed
@@ -64,7 +65,8 @@ constexpr const char* JsonHelp = R"(JSON Lines (--json):
   its exact bytes in standard base64 (the field is absent for valid UTF-8 paths).
   With --inspect each file record also has "drawing": {"version", "format" (the release,
   such as "2004"), "encrypted", "project_section" (whether the header announces one),
-  "project_section_address"} or null for a file that is no drawing, and "project" (null
+  "project_section_address"} or null for a file that is no drawing (an error record of an
+  encrypted drawing has it too), and "project" (null
   but for files with macros): {"offset" (where its compound file begins), "name",
   "code_page", "modules": [{"name", "stream", "kind", "code_lines", "auto_run": [...],
   "source" (with --source)}], "empty", "problem" (null when all was read)}.)";
@@ -284,8 +286,8 @@ std::optional<ScanOptions> ParseCommandLine(int argc, char** argv) {
                    "After each file with macros, show its VBA project: name, code page, modules "
                    "with their kind and lines of code, the procedures that run by themselves, "
                    "and the drawing's format (see below); changes no verdict");
-  app.add_flag("--source", source, "With --inspect: also show each module's source code")
-      ->needs(inspectOption);
+  // Checked after parsing, against the value: "--inspect=0 --source" has no --inspect either.
+  app.add_flag("--source", source, "With --inspect: also show each module's source code");
   inspectOption->excludes(withOption)->excludes(withoutOption)->excludes(quietOption);
   withOption->excludes(withoutOption)->excludes(jsonOption)->excludes(quietOption);
   withoutOption->excludes(jsonOption)->excludes(quietOption);
@@ -326,6 +328,9 @@ std::optional<ScanOptions> ParseCommandLine(int argc, char** argv) {
   options.jobs = jobsOption->empty() ? DefaultJobs() : ParsedJobs(jobs);
   options.extensions = NormalisedExtensions(extensions);
   options.summary = !noSummary;
+  if (source && !inspect) {
+    throw UsageError("--source requires --inspect");
+  }
   if (inspect) {
     options.inspection = source ? Inspection::ProjectAndSource : Inspection::Project;
   }

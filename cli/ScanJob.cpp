@@ -113,6 +113,7 @@ std::optional<FileResult> RunJob(ScanJob job, MarkerScanner& scanner, ReadMeter&
     result.verdict = Verdict::Error;
     result.size = reached.size;
     result.bytesRead = reached.bytesRead;
+    result.drawing = reached.drawing;  // an encrypted drawing's header
     result.errorCode = error.ErrorCode();
     result.message = error.what();
   } catch (const std::bad_alloc&) {

@@ -3,6 +3,7 @@
 #include "DrawingHeader.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace {
@@ -11,8 +12,14 @@ constexpr std::size_t VersionLength = 6;
 constexpr std::size_t SecurityFlagsAt = 0x18;
 constexpr std::size_t ProjectSectionAt = 0x24;
 constexpr std::uint32_t EncryptedData = 0x0001;
-// AC1018 is the version of the 2004 format; later formats have higher numbers.
-constexpr int FirstVersionOf2004 = 1018;
+// The versions whose header has the security flags and the project section's address: 2004,
+// 2007, 2010, 2013 and 2018. A higher number that no release has used is no drawing we know.
+constexpr std::array<std::string_view, 5> VersionsFrom2004 = {"AC1018", "AC1021", "AC1024",
+                                                              "AC1027", "AC1032"};
+// Every drawing's header has five zero bytes after its version; text that begins like a version
+// (a list, "AC1018,widget,3") has none there.
+constexpr std::size_t ZerosAt = VersionLength;
+constexpr std::size_t ZerosLength = 5;
 
 std::optional<std::uint32_t> LittleEndian32(std::span<const unsigned char> bytes, std::size_t at) {
   if (bytes.size() < at + 4) {
@@ -23,24 +30,7 @@ std::optional<std::uint32_t> LittleEndian32(std::span<const unsigned char> bytes
          static_cast<std::uint32_t>(bytes[at + 3]) << 24U;
 }
 
-// The number after "AC" when it is four digits, as in "AC1018"; none for "AC1.50" and the like.
-std::optional<int> VersionNumber(std::string_view version) {
-  int number = 0;
-  for (const char c : version.substr(2)) {
-    if (c < '0' || c > '9') {
-      return std::nullopt;
-    }
-    number = number * 10 + (c - '0');
-  }
-  return number;
-}
-
 }  // namespace
-
-bool DrawingHeader::From2004On() const {
-  const std::optional<int> number = VersionNumber(version);
-  return number && *number >= FirstVersionOf2004;
-}
 
 bool DrawingHeader::DataEncrypted() const {
   return securityFlags && (*securityFlags & EncryptedData) != 0;
@@ -54,7 +44,12 @@ std::optional<DrawingHeader> ReadDrawingHeader(std::span<const unsigned char> fi
   }
   DrawingHeader header;
   header.version.assign(firstBytes.begin(), firstBytes.begin() + VersionLength);
-  if (header.From2004On()) {
+  header.of2004FormatOn =
+      std::ranges::find(VersionsFrom2004, header.version) != VersionsFrom2004.end() &&
+      firstBytes.size() >= ZerosAt + ZerosLength &&
+      std::all_of(firstBytes.begin() + ZerosAt, firstBytes.begin() + ZerosAt + ZerosLength,
+                  [](unsigned char c) { return c == 0; });
+  if (header.of2004FormatOn) {
     header.securityFlags = LittleEndian32(firstBytes, SecurityFlagsAt);
     header.projectSectionAddress = LittleEndian32(firstBytes, ProjectSectionAt);
   }

@@ -14,13 +14,16 @@
 inline constexpr std::size_t DrawingHeaderSize = 0x28;
 
 struct DrawingHeader {
-  std::string version;  // the six characters at offset 0, such as "AC1018"
+  std::string version;  // the six characters at offset 0, such as "AC1018" or "AC1.40"
+  // Whether the header is one of the 2004 format or later: a version of those formats (AC1018,
+  // AC1021, AC1024, AC1027, AC1032) followed by the five zero bytes every drawing has at 6 to 10.
+  bool of2004FormatOn = false;
   // Only in the 2004 format and later, and only when the file is long enough to hold them.
   std::optional<std::uint32_t> securityFlags;          // at 0x18
   std::optional<std::uint32_t> projectSectionAddress;  // at 0x24; 0 when there is no project
 
   // From the 2004 format (AC1018) on, the header has the fields above.
-  [[nodiscard]] bool From2004On() const;
+  [[nodiscard]] bool From2004On() const { return of2004FormatOn; }
   // Bit 0x0001 of the security flags: every section but the preview and the summary is
   // encrypted, so the marker cannot be seen in them.
   [[nodiscard]] bool DataEncrypted() const;

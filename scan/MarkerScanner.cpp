@@ -23,11 +23,13 @@ ScanReport FoundAt(std::uint64_t markerOffset, std::optional<std::uint64_t> size
 }
 
 // The report of a scan that read `bytesRead` bytes without meeting the marker. Raises
-// FileEncrypted for a drawing whose data is encrypted: the marker may be hidden there.
+// FileEncrypted for a drawing whose data is encrypted, its header kept in `reached`: the marker
+// may be hidden there.
 ScanReport AbsentAfter(std::uint64_t bytesRead, std::optional<std::uint64_t> size,
-                       const FirstBytes& firstBytes) {
+                       const FirstBytes& firstBytes, ScanProgress& reached) {
   std::optional<DrawingHeader> drawing = ReadDrawingHeader(firstBytes.Bytes());
   if (drawing && drawing->DataEncrypted()) {
+    reached.drawing = std::move(drawing);
     throw EInOutError(FileEncrypted);
   }
   return {ScanOutcome::MarkerAbsent, std::nullopt, bytesRead, size, std::move(drawing)};
@@ -123,8 +125,8 @@ ScanReport MarkerScanner::ScanSource(os::ByteSource& source, ScanProgress& reach
     throw;
   }
   // An encrypted drawing fails only once it was read to its end.
-  reached = {reader.Position(), reader.Size()};
-  return AbsentAfter(reader.Position(), reader.Size(), firstBytes);
+  reached = {reader.Position(), reader.Size(), std::nullopt};
+  return AbsentAfter(reader.Position(), reader.Size(), firstBytes, reached);
 }
 
 ScanReport MarkerScanner::ScanPath(const std::string& path) {

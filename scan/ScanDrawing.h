@@ -38,9 +38,11 @@ struct ScanReport {
 
 // How far a scan had come when it failed: every byte before `bytesRead` was read and searched, and
 // `size` is the size at the last end test (none for a stream, or before the first end test).
+// `drawing` is the header of an encrypted drawing, the failure's reason.
 struct ScanProgress {
   std::uint64_t bytesRead = 0;
   std::optional<std::uint64_t> size;
+  std::optional<DrawingHeader> drawing;
 };
 
 // A scanner owns its buffers, so one scanner can scan many files without allocating again. One

@@ -36,10 +36,6 @@ std::string SectorName(std::uint32_t sector) {
   }
 }
 
-char16_t FoldAscii(char16_t unit) {
-  return (unit >= u'a' && unit <= u'z') ? static_cast<char16_t>(unit - u'a' + u'A') : unit;
-}
-
 std::vector<std::uint32_t> Numbers(std::span<const unsigned char> sector, const std::string& what) {
   ByteReader reader(sector, what);
   std::vector<std::uint32_t> numbers;
@@ -72,11 +68,6 @@ std::span<const unsigned char> WholeSector(std::span<const unsigned char> bytes,
 }
 
 }  // namespace
-
-bool SameEntryName(std::u16string_view left, std::u16string_view right) {
-  return std::ranges::equal(left, right,
-                            [](char16_t a, char16_t b) { return FoldAscii(a) == FoldAscii(b); });
-}
 
 std::string Utf8Name(std::u16string_view name) {
   std::vector<unsigned char> bytes;
@@ -324,6 +315,17 @@ std::optional<std::size_t> CompoundFile::Child(std::size_t storage,
     }
   }
   return std::nullopt;
+}
+
+std::vector<std::size_t> CompoundFile::ChildrenNamed(std::size_t storage,
+                                                     std::u16string_view name) const {
+  std::vector<std::size_t> named;
+  for (const std::size_t entry : Children(storage)) {
+    if (SameEntryName(entries_[entry].name, name)) {
+      named.push_back(entry);
+    }
+  }
+  return named;
 }
 
 std::vector<unsigned char> CompoundFile::ReadRegular(std::uint32_t start, std::uint64_t size,

@@ -42,9 +42,13 @@ class CompoundFile {
   [[nodiscard]] std::optional<std::size_t> Parent(std::size_t entry) const;
   // The entries held by `storage`, in the order of its tree.
   [[nodiscard]] const std::vector<std::size_t>& Children(std::size_t storage) const;
-  // The child of `storage` named `name`, compared as the format does (ASCII letters in any case).
+  // The first child of `storage` named `name`, compared as the format does (SameEntryName).
   [[nodiscard]] std::optional<std::size_t> Child(std::size_t storage,
                                                  std::u16string_view name) const;
+  // Every child of `storage` named `name` as the format compares names, in the order of its
+  // tree: one in a sound file, where siblings' names differ, but any number in a hostile one.
+  [[nodiscard]] std::vector<std::size_t> ChildrenNamed(std::size_t storage,
+                                                       std::u16string_view name) const;
   // The bytes of the stream `entry`. Raises EFormatError.
   [[nodiscard]] std::vector<unsigned char> ReadStream(std::size_t entry) const;
   // What was wrong with the directory's tree where it could still be walked, if anything.
@@ -76,7 +80,10 @@ class CompoundFile {
                                                     const std::string& what) const;
 };
 
-// Whether two entries' names are the same as the format compares them, ASCII letters in any case.
+// How the format orders the names of siblings (negative: `left` first; 0: the same name): a
+// shorter name first, then code unit by code unit, each in upper case by Unicode's simple mapping.
+int CompareEntryNames(std::u16string_view left, std::u16string_view right);
+// Whether two entries' names are the same as the format compares them.
 bool SameEntryName(std::u16string_view left, std::u16string_view right);
 
 // The UTF-16 name as UTF-8, for messages and for comparing with names of the project.

@@ -115,19 +115,63 @@ std::string Folded(std::string_view name) {
   return folded;
 }
 
+// The code units of UTF-16LE bytes; an odd last byte is left out.
+std::u16string Utf16Units(std::span<const unsigned char> bytes) {
+  std::u16string units;
+  for (std::size_t at = 0; at + 1 < bytes.size(); at += 2) {
+    units += static_cast<char16_t>(bytes[at] | (bytes[at + 1] << 8));
+  }
+  return units;
+}
+
+// Valid UTF-8, as the code page converter gives it, in UTF-16.
+std::u16string Utf16FromUtf8(std::string_view text) {
+  std::u16string units;
+  for (std::size_t at = 0; at < text.size();) {
+    const char32_t lead = static_cast<unsigned char>(text[at]);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    char32_t point = length == 1 ? lead : lead & (char32_t{0x7F} >> length);
+    for (std::size_t next = 1; next < length && at + next < text.size(); ++next) {
+      const char32_t trail = static_cast<unsigned char>(text[at + next]);
+      point = (point << 6U) | (trail & char32_t{0x3F});
+    }
+    if (point >= 0x10000) {
+      point -= 0x10000;
+      units += static_cast<char16_t>(0xD800 + (point >> 10U));
+      units += static_cast<char16_t>(0xDC00 + (point & char32_t{0x3FF}));
+    } else {
+      units += static_cast<char16_t>(point);
+    }
+    at += length;
+  }
+  return units;
+}
+
+// The entries' names, for messages: each in UTF-8, separated by commas.
+std::string EntryNames(const CompoundFile& file, const std::vector<std::size_t>& entries) {
+  std::string names;
+  for (const std::size_t entry : entries) {
+    names += (names.empty() ? "" : ", ") + Utf8Name(file.Entries()[entry].name);
+  }
+  return names;
+}
+
 // Reads the modules' sources. Each stream is read once however many modules name it, and what
 // all modules together read, decompress and produce is bounded, so that no dir stream, however
 // many modules it lists, makes the work grow past a fixed limit.
 class SourceReader {
  public:
-  SourceReader(const CompoundFile& file, std::size_t vbaStorage, const ProjectLines& lines,
-               ProjectReading& reading)
-      : file_(file), reading_(reading), streamBytesLeft_(file.Size()) {
-    for (const std::size_t entry : file.Children(vbaStorage)) {
-      if (file.Entries()[entry].type == EntryType::Stream) {
-        streams_.emplace(Folded(Utf8Name(file.Entries()[entry].name)), entry);
-      }
-    }
+  SourceReader(const CompoundFile& file, std::size_t vbaStorage, std::uint16_t codePage,
+               const ProjectLines& lines, ProjectReading& reading)
+      : file_(file),
+        codePage_(codePage),
+        reading_(reading),
+        byName_(file.Children(vbaStorage)),
+        streamBytesLeft_(file.Size()) {
+    // Sorted once, so that each module's lookup costs a search however many entries there are.
+    std::ranges::stable_sort(byName_, [&file](std::size_t left, std::size_t right) {
+      return CompareEntryNames(file.Entries()[left].name, file.Entries()[right].name) < 0;
+    });
     for (const std::string& name : lines.documents) {
       documents_.insert(Folded(name));
     }
@@ -149,9 +193,62 @@ class SourceReader {
     return ModuleKind::Class;
   }
 
-  // Fills in the module's source and what it tells; raises EFormatError.
-  void Read(Module& module) {
-    const auto& stream = Stream(module.stream);
+  // The entry of the module's stream, looked up by the name the dir stream stores (its UTF-16
+  // form where it has one) as the compound file compares names. Where the storage holds several
+  // entries of that name, or the two forms of the name lead to different entries, the project
+  // has a problem: which stream is meant cannot be told. Raises EFormatError where none is.
+  std::size_t StreamEntry(const DirModule& record, const Module& module) {
+    std::optional<std::u16string> unicode;
+    if (record.unicodeStreamName) {
+      unicode = Utf16Units(*record.unicodeStreamName);
+    }
+    std::optional<std::u16string> inCodePage;
+    const auto converted = os::Utf8FromCodePage(record.streamName, codePage_);
+    if (converted.knownCodePage && !converted.replaced) {
+      inCodePage = Utf16FromUtf8(converted.utf8);
+    }
+    if (!unicode && !inCodePage) {
+      throw EFormatError("its stream name is not text in code page " + Number(codePage_) +
+                         " and has no UTF-16 form: its stream cannot be told");
+    }
+    const auto named = Named(unicode ? *unicode : *inCodePage);
+    if (unicode && inCodePage) {
+      // A code page that cannot spell the name gives "?" for a letter, which names no entry.
+      if (const auto other = Named(*inCodePage); !other.empty() && other != named) {
+        reading_.Note("module " + module.name + ": its stream name in code page " +
+                      Number(codePage_) + " (" + converted.utf8 + ") and in UTF-16 (" +
+                      Utf8Name(*unicode) + ") name different entries");
+      }
+    }
+    if (named.empty()) {
+      throw EFormatError("the VBA storage holds no stream named " + module.stream);
+    }
+    if (named.size() == 1) {
+      return named.front();
+    }
+    // The entry whose name is the stored one unit for unit, else the first in the tree's order.
+    const std::u16string& stored = unicode ? *unicode : *inCodePage;
+    std::size_t shown = named.front();
+    const auto exact = std::ranges::count_if(
+        named, [&](std::size_t entry) { return file_.Entries()[entry].name == stored; });
+    if (exact == 1) {
+      shown = *std::ranges::find_if(
+          named, [&](std::size_t entry) { return file_.Entries()[entry].name == stored; });
+    }
+    reading_.Note("module " + module.name + ": " + Number(named.size()) +
+                  " entries of the VBA storage bear its stream's name as the compound file "
+                  "compares names (" +
+                  EntryNames(file_, named) +
+                  "): which one is meant cannot be told; the source "
+                  "shown is that of " +
+                  Utf8Name(file_.Entries()[shown].name));
+    return shown;
+  }
+
+  // Fills in the source of the module whose stream is `entry`, and what it tells; raises
+  // EFormatError.
+  void Read(Module& module, std::size_t entry) {
+    const auto& stream = Stream(entry);
     if (module.sourceOffset > stream.size()) {
       throw EFormatError("its source offset " + Number(module.sourceOffset) +
                          " lies past the end of its " + Number(stream.size()) + "-byte stream");
@@ -182,8 +279,11 @@ class SourceReader {
 
  private:
   const CompoundFile& file_;
+  std::uint16_t codePage_;
   ProjectReading& reading_;
-  std::map<std::string, std::size_t> streams_;  // by name in upper case
+  // The VBA storage's entries by name as the format orders names; of the same name, in the
+  // order of the storage's tree.
+  std::vector<std::size_t> byName_;
   std::set<std::string> documents_;
   std::set<std::string> forms_;
   std::map<std::size_t, std::vector<unsigned char>> read_;
@@ -193,12 +293,21 @@ class SourceReader {
   std::size_t compressedLeft_ = MaxProjectSourceBytes * 2;
   std::size_t sourceLeft_ = MaxProjectSourceBytes;
 
-  const std::vector<unsigned char>& Stream(const std::string& name) {
-    const auto named = streams_.find(Folded(name));
-    if (named == streams_.end()) {
-      throw EFormatError("the VBA storage holds no stream named " + name);
-    }
-    const std::size_t entry = named->second;
+  // The entries of the VBA storage named `name` as the format compares names.
+  [[nodiscard]] std::vector<std::size_t> Named(std::u16string_view name) const {
+    const auto& entries = file_.Entries();
+    const auto first = std::lower_bound(byName_.begin(), byName_.end(), name,
+                                        [&entries](std::size_t entry, std::u16string_view value) {
+                                          return CompareEntryNames(entries[entry].name, value) < 0;
+                                        });
+    const auto last = std::upper_bound(first, byName_.end(), name,
+                                       [&entries](std::u16string_view value, std::size_t entry) {
+                                         return CompareEntryNames(value, entries[entry].name) < 0;
+                                       });
+    return {first, last};
+  }
+
+  const std::vector<unsigned char>& Stream(std::size_t entry) {
     if (const auto cached = read_.find(entry); cached != read_.end()) {
       return cached->second;
     }
@@ -220,11 +329,16 @@ void ReadInto(Project& project, std::span<const unsigned char> bytes,
     reading.Note(*file.Problem());
   }
   const std::size_t vbaStorage = FindVbaStorage(file, markerEntry);
-  const auto dirEntry = file.Child(vbaStorage, u"dir");
-  if (!dirEntry) {
+  const auto dirEntries = file.ChildrenNamed(vbaStorage, u"dir");
+  if (dirEntries.empty()) {
     throw EFormatError("the VBA storage holds no dir stream");
   }
-  const auto dir = Decompress(file.ReadStream(*dirEntry), MaxDirStreamBytes);
+  if (dirEntries.size() > 1) {
+    reading.Note(Number(dirEntries.size()) + " entries of the VBA storage are named dir (" +
+                 EntryNames(file, dirEntries) +
+                 "): which one is meant cannot be told; the first is read");
+  }
+  const auto dir = Decompress(file.ReadStream(dirEntries.front()), MaxDirStreamBytes);
   if (dir.problem) {
     reading.Note("dir stream: " + *dir.problem);
   }
@@ -237,11 +351,16 @@ void ReadInto(Project& project, std::span<const unsigned char> bytes,
 
   ProjectLines lines;
   const auto projectStorage = file.Parent(vbaStorage);
-  const auto projectEntry =
-      projectStorage ? file.Child(*projectStorage, u"PROJECT") : std::optional<std::size_t>();
-  if (projectEntry) {
+  const auto projectEntries =
+      projectStorage ? file.ChildrenNamed(*projectStorage, u"PROJECT") : std::vector<std::size_t>();
+  if (!projectEntries.empty()) {
+    if (projectEntries.size() > 1) {
+      reading.Note(Number(projectEntries.size()) + " entries beside the VBA storage are named " +
+                   "PROJECT (" + EntryNames(file, projectEntries) +
+                   "): which one is meant cannot be told; the first is read");
+    }
     try {
-      lines = ParseProjectStream(file.ReadStream(*projectEntry), project.codePage);
+      lines = ParseProjectStream(file.ReadStream(projectEntries.front()), project.codePage);
     } catch (const EFormatError& error) {
       reading.Note(std::string("PROJECT stream: ") + error.what());
     }
@@ -251,7 +370,7 @@ void ReadInto(Project& project, std::span<const unsigned char> bytes,
         "as classes");
   }
 
-  SourceReader sources(file, vbaStorage, lines, reading);
+  SourceReader sources(file, vbaStorage, project.codePage, lines, reading);
   for (std::size_t at = 0; at < info.modules.size(); ++at) {
     const DirModule& record = info.modules[at];
     const std::string what = "the name of module " + Number(at + 1);
@@ -270,7 +389,7 @@ void ReadInto(Project& project, std::span<const unsigned char> bytes,
     } else {
       module.sourceOffset = *record.sourceOffset;
       try {
-        sources.Read(module);
+        sources.Read(module, sources.StreamEntry(record, module));
       } catch (const EFormatError& error) {
         reading.Note("module " + module.name + ": " + error.what());
       }

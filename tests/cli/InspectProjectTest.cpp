@@ -131,6 +131,31 @@ TEST_F(InspectProjectTest, AnEmptyProjectSaysSo) {
             "\tempty project: no module holds a line of code\n");
 }
 
+// A case duplicate beside the module's stream holds the code: the project is no empty one.
+TEST_F(InspectProjectTest, AStreamNameThatTwoEntriesBearIsAProblemNotAnEmptyProject) {
+  TestProject project;
+  project.modules = {{.name = "Mod", .source = "Attribute VB_Name = \"Mod\"\r\n"}};
+  project.unlistedStreams = {
+      {.name = "MOD",
+       .source = "Attribute VB_Name = \"Mod\"\r\nSub AutoOpen()\r\n  Shell \"cmd\"\r\nEnd Sub\r\n",
+       .entryName = u"MOD"}};
+  Write("twins.dvb", Text(WriteVbaProject(project).bytes));
+  const ProcessResult run = Run({"--inspect", "twins.dvb"});
+  EXPECT_EQ(run.exitStatus, 1) << run.Describe();
+  EXPECT_EQ(run.output,
+            "twins.dvb: macros\n"
+            "\tproject: VBAProject, code page 1252, at offset 0\n"
+            "\tmodule: Mod (standard), 0 lines of code\n"
+            "\tproblem: module Mod: 2 entries of the VBA storage bear its stream's name as the "
+            "compound file compares names (Mod, MOD): which one is meant cannot be told; the "
+            "source shown is that of Mod\n")
+      << run.Describe();
+  const std::vector<Json> records = ParsedLines(Run({"--inspect", "--json", "twins.dvb"}));
+  ASSERT_FALSE(records.empty());
+  EXPECT_EQ(records[0]["project"]["empty"], false);
+  EXPECT_TRUE(records[0]["project"]["problem"].is_string());
+}
+
 TEST_F(InspectProjectTest, JsonGivesEveryFieldAndTheSourceWithSource) {
   const std::string dvb = Text(WriteVbaProject(CzechProject()).bytes);
   Write("výkres.dwg", Drawing2004(dvb));

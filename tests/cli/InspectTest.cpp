@@ -8,12 +8,18 @@ using Json = nlohmann::json;
 
 class InspectTest : public VbascanTest {};
 
-// The first 0x80 bytes of a drawing's header: its version, the security flags at 0x18 and the
-// address of the project's section at 0x24.
+// The first 0x80 bytes of a drawing's header as the 2004 format and later lay them out: its
+// version, five zero bytes, the maintenance version (0x0B), a byte of 0, 1 or 3 (0x0C), the
+// code page (0x13), the security flags at 0x18, the address of the project's section at 0x24 and
+// 0x80 at 0x28.
 std::string DrawingHeader(const std::string& version, std::uint32_t securityFlags = 0,
                           std::uint32_t projectSection = 0) {
   std::string header(0x80, '\0');
   header.replace(0, version.size(), version);
+  header[0x0B] = '\x6D';
+  header[0x0C] = '\x03';
+  header[0x13] = '\x1E';
+  header[0x28] = '\x80';
   for (std::size_t index = 0; index < 4; ++index) {
     header[0x18 + index] = static_cast<char>(securityFlags >> (8 * index));
     header[0x24 + index] = static_cast<char>(projectSection >> (8 * index));
@@ -39,6 +45,17 @@ TEST_F(InspectTest, AnEncryptedDrawingWithoutTheMarkerIsAnErrorAndWithItMacros) 
   EXPECT_EQ(records[0]["error_code"], 6002);
   EXPECT_EQ(records[0]["error_message"], "File is encrypted");
 
+  // With --inspect the error record tells what the header says.
+  const ProcessResult inspectedJson = Run({"--inspect", "--json", "encrypted.dwg"});
+  EXPECT_EQ(inspectedJson.exitStatus, 2) << inspectedJson.Describe();
+  const std::vector<Json> inspectedRecords = ParsedLines(inspectedJson);
+  ASSERT_EQ(inspectedRecords.size(), 2U) << inspectedJson.Describe();
+  EXPECT_EQ(inspectedRecords[0]["error_code"], 6002);
+  EXPECT_EQ(inspectedRecords[0]["drawing"],
+            Json::parse(R"({"version":"AC1018","format":"2004","encrypted":true,)"
+                        R"("project_section":false,"project_section_address":null})"));
+  EXPECT_EQ(inspectedRecords[0]["project"], nullptr);
+
   // --inspect tells what the header says of a drawing with macros.
   const ProcessResult inspected = Run({"--inspect", "encrypted-macros.dwg"});
   EXPECT_EQ(inspected.exitStatus, 1) << inspected.Describe();
@@ -56,13 +73,60 @@ TEST_F(InspectTest, AnEncryptedDrawingWithoutTheMarkerIsAnErrorAndWithItMacros) 
   EXPECT_EQ(piped.errors, "vbascan: -: File is encrypted.\n");
 }
 
+// The bytes of `text`, padded to 0x80 with blanks, and an odd byte at 0x18 where a drawing of the
+// 2004 format keeps its security flags.
+std::string TextWithOddFlags(const std::string& text) {
+  std::string bytes = text;
+  bytes.resize(0x80, ' ');
+  bytes[0x18] = '3';
+  return bytes;
+}
+
+TEST_F(InspectTest, OnlyDrawingsOfTheFormatsFrom2004OnAreEncrypted) {
+  const struct {
+    const char* file;
+    std::string bytes;
+    bool encrypted;
+  } rows[] = {
+      {"2004.dwg", DrawingHeader("AC1018", 0x0001), true},
+      {"2007.dwg", DrawingHeader("AC1021", 0x0001), true},
+      {"2010.dwg", DrawingHeader("AC1024", 0x0001), true},
+      {"2013.dwg", DrawingHeader("AC1027", 0x0001), true},
+      {"2018.dwg", DrawingHeader("AC1032", 0x0005), true},
+      {"2018-signed.dwg", DrawingHeader("AC1032", 0x0030), false},
+      {"list.csv", TextWithOddFlags("AC1020,widget,3\nAC1021,gadget,5\n"), false},
+      {"list-2004.csv", TextWithOddFlags("AC1018,widget,3\n"), false},
+      {"AC2000.dwg", DrawingHeader("AC2000", 0x0001), false},
+      {"AC9999.dwg", DrawingHeader("AC9999", 0x0001), false},
+      {"AC1019.dwg", DrawingHeader("AC1019", 0x0001), false},
+      {"2000.dwg", DrawingHeader("AC1015", 0x0001), false},
+  };
+  for (const auto& row : rows) {
+    Write(row.file, row.bytes + CleanBytes(500));
+    const ProcessResult run = Run({"--inspect", "--json", row.file});
+    const std::vector<Json> records = ParsedLines(run);
+    ASSERT_EQ(records.size(), 2U) << run.Describe();
+    if (row.encrypted) {
+      EXPECT_EQ(run.exitStatus, 2) << run.Describe();
+      EXPECT_EQ(records[0]["error_code"], 6002) << row.file;
+      EXPECT_EQ(records[0]["drawing"]["encrypted"], true) << row.file;
+    } else {
+      EXPECT_EQ(run.exitStatus, 0) << run.Describe();
+      EXPECT_EQ(records[0]["verdict"], "clean") << row.file;
+      EXPECT_NE(records[0]["drawing"]["encrypted"], true) << row.file;
+    }
+  }
+}
+
 TEST_F(InspectTest, GoesWithTheLineOutputAndJsonOnly) {
   Write("a.dwg", BytesWithMarker(10, 10));
   for (const std::vector<std::string>& arguments :
        std::vector<std::vector<std::string>>{{"--inspect", "-l", "a.dwg"},
                                              {"--inspect", "--files-without-macros", "a.dwg"},
                                              {"--inspect", "-q", "a.dwg"},
-                                             {"--source", "a.dwg"}}) {
+                                             {"--source", "a.dwg"},
+                                             {"--inspect=0", "--source", "a.dwg"},
+                                             {"--source", "--inspect=false", "a.dwg"}}) {
     const ProcessResult run = Run(arguments);
     EXPECT_EQ(run.exitStatus, 64) << run.Describe();
     EXPECT_EQ(run.output, "") << run.Describe();

@@ -209,16 +209,37 @@ TEST(MarkerScanner, AFileThatGrowsIsScannedUpToItsSizeAtEachEndTest) {
   }
 }
 
-// The first bytes of a drawing: its version string, and the security flags at 0x18 when given.
+// The first bytes of a drawing as the 2004 format and later lay them out: the version string, five
+// zero bytes, the maintenance version (0x0B), a byte of 0, 1 or 3 (0x0C), the preview's address
+// (0x0D), the writing application's version (0x11, 0x12), the code page (0x13), the security
+// flags (0x18) when given, and 0x80 at 0x28.
 Bytes DrawingStart(const std::string& version, std::optional<std::uint32_t> securityFlags,
                    std::size_t length = 0x80) {
   // Made whole first, then cut to `length`.
   Bytes bytes(std::max<std::size_t>(length, 0x80), 0);
   std::copy(version.begin(), version.end(), bytes.begin());
+  bytes[0x0B] = 0x6D;
+  bytes[0x0C] = 0x03;
+  bytes[0x0D] = 0xC0;  // preview at 0x01C0
+  bytes[0x0E] = 0x01;
+  bytes[0x11] = 0x21;
+  bytes[0x12] = 0x02;
+  bytes[0x13] = 0x1E;  // ANSI_1252
   for (std::size_t index = 0; securityFlags && index < 4; ++index) {
     bytes[0x18 + index] = static_cast<unsigned char>(*securityFlags >> (8 * index));
   }
+  bytes[0x28] = 0x80;
   bytes.resize(length);
+  return bytes;
+}
+
+// Text that begins as a drawing's version does, with `flags` at 0x18.
+Bytes TextStart(const std::string& text, std::uint32_t flags) {
+  Bytes bytes(text.begin(), text.end());
+  bytes.resize(std::max<std::size_t>(bytes.size(), 0x80), ' ');
+  for (std::size_t index = 0; index < 4; ++index) {
+    bytes[0x18 + index] = static_cast<unsigned char>(flags >> (8 * index));
+  }
   return bytes;
 }
 
@@ -234,7 +255,9 @@ TEST(MarkerScanner, AnEncryptedDrawingOfThe2004FormatOnWithoutTheMarkerIsAFailur
       {"2004, data encrypted", Concat({DrawingStart("AC1018", 0x0001), rest}), encrypted},
       {"2018, data and properties encrypted", Concat({DrawingStart("AC1032", 0x0003), rest}),
        encrypted},
-      {"a later version than any known", Concat({DrawingStart("AC1040", 0x0001), rest}), encrypted},
+      {"2007, data encrypted", Concat({DrawingStart("AC1021", 0x0001), rest}), encrypted},
+      {"2010, data encrypted", Concat({DrawingStart("AC1024", 0x0001), rest}), encrypted},
+      {"2013, data encrypted", Concat({DrawingStart("AC1027", 0x0001), rest}), encrypted},
       {"2004, encrypted, with the marker", Concat({DrawingStart("AC1018", 0x0001), restWithMarker}),
        "marker at 628"},
       {"2004, only the properties encrypted", Concat({DrawingStart("AC1018", 0x0002), rest}),
@@ -245,6 +268,20 @@ TEST(MarkerScanner, AnEncryptedDrawingOfThe2004FormatOnWithoutTheMarkerIsAFailur
       {"2000, the bit set at 0x18", Concat({DrawingStart("AC1015", 0x0001), rest}), "clean"},
       {"R14, the bit set at 0x18", Concat({DrawingStart("AC1014", 0x0001), rest}), "clean"},
       {"not a drawing", Concat({DrawingStart("XC1018", 0x0001), rest}), "clean"},
+      // Versions no release has written, and text that only begins like a version.
+      {"a later version than any known", Concat({DrawingStart("AC1040", 0x0001), rest}), "clean"},
+      {"AC1019, between 2004 and 2007", Concat({DrawingStart("AC1019", 0x0001), rest}), "clean"},
+      {"AC2000", Concat({DrawingStart("AC2000", 0x0001), rest}), "clean"},
+      {"AC9999", Concat({DrawingStart("AC9999", 0x0001), rest}), "clean"},
+      {"a list that begins AC1020", Concat({TextStart("AC1020,widget,3\n", 0x31), rest}), "clean"},
+      {"a list that begins AC1018", Concat({TextStart("AC1018,widget,3\n", 0x31), rest}), "clean"},
+      {"AC1018 without the zero bytes",
+       [&] {
+         Bytes bytes = Concat({DrawingStart("AC1018", 0x0001), rest});
+         bytes[0x0A] = ' ';
+         return bytes;
+       }(),
+       "clean"},
       {"the file ends inside the flags", DrawingStart("AC1018", 0x0001, 0x1A), "clean"},
       {"the file ends right after the flags", DrawingStart("AC1018", 0x0001, 0x1C), encrypted},
       {"the file ends inside the version", DrawingStart("AC101", std::nullopt, 5), "clean"},

@@ -27,8 +27,30 @@ std::size_t SectorsFor(std::size_t bytes, std::size_t sectorSize) {
   return (bytes + sectorSize - 1) / sectorSize;
 }
 
+// A unit in upper case by Unicode's simple mapping, as the format orders names, for the letters
+// tests name: ASCII, Latin-1, Latin Extended-A (Czech), basic Greek and Cyrillic.
 char16_t Upper(char16_t unit) {
-  return (unit >= u'a' && unit <= u'z') ? static_cast<char16_t>(unit - 32) : unit;
+  const auto less = [unit](int by) { return static_cast<char16_t>(unit - by); };
+  if ((unit >= u'a' && unit <= u'z') || (unit >= 0xE0 && unit <= 0xFE && unit != 0xF7)) {
+    return less(32);
+  }
+  if (unit == 0xFF) {
+    return 0x178;
+  }
+  // Capital and small letters alternate; the small one is odd up to U+0137 and from U+014B to
+  // U+0177, even from U+013A to U+0148 and from U+017A to U+017E.
+  const bool oddSmall = (unit >= 0x101 && unit <= 0x137) || (unit >= 0x14B && unit <= 0x177);
+  const bool evenSmall = (unit >= 0x13A && unit <= 0x148) || (unit >= 0x17A && unit <= 0x17E);
+  if ((oddSmall && unit % 2 == 1 && unit != 0x131) || (evenSmall && unit % 2 == 0)) {
+    return less(1);
+  }
+  if ((unit >= 0x3B1 && unit <= 0x3C9 && unit != 0x3C2) || (unit >= 0x430 && unit <= 0x44F)) {
+    return less(32);
+  }
+  if (unit >= 0x450 && unit <= 0x45F) {
+    return less(80);
+  }
+  return unit;
 }
 
 // The directory's order of siblings: shorter names first, then by code unit in upper case.

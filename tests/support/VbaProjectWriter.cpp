@@ -127,6 +127,11 @@ std::u16string StreamName(const TestModule& module) {
   return Widened(module.streamName.empty() ? module.name : module.streamName);
 }
 
+// The name of the module's entry in the directory.
+std::u16string EntryName(const TestModule& module) {
+  return module.entryName ? *module.entryName : StreamName(module);
+}
+
 }  // namespace
 
 std::vector<unsigned char> DirRecords(const TestProject& project) {
@@ -160,7 +165,9 @@ std::vector<unsigned char> DirRecords(const TestProject& project) {
       Record(bytes, 0x0047, Utf16Le(*module.unicodeName));
     }
     Record(bytes, 0x001A, OfText(module.streamName.empty() ? module.name : module.streamName));
-    Record(bytes, 0x0032, Utf16Le(StreamName(module)));
+    if (module.unicodeStreamNameRecord) {
+      Record(bytes, 0x0032, Utf16Le(StreamName(module)));
+    }
     Record(bytes, 0x001C, {});
     Record(bytes, 0x0048, {});
     offset = static_cast<std::uint32_t>(module.cacheBytes);
@@ -237,7 +244,10 @@ void AddVbaProject(CompoundFileWriter& writer, const TestProject& project) {
   writer.AddStream(ProjectPath(project, u"VBA/dir"),
                    project.storedDir ? *project.storedDir : CompressContainer(DirRecords(project)));
   for (const TestModule& module : project.modules) {
-    writer.AddStream(ProjectPath(project, u"VBA/" + StreamName(module)), ModuleStream(module));
+    writer.AddStream(ProjectPath(project, u"VBA/" + EntryName(module)), ModuleStream(module));
+  }
+  for (const TestModule& module : project.unlistedStreams) {
+    writer.AddStream(ProjectPath(project, u"VBA/" + EntryName(module)), ModuleStream(module));
   }
 }
 

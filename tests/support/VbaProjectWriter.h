@@ -26,6 +26,11 @@ struct TestModule {
   std::optional<std::vector<unsigned char>> storedSource{};
   bool readOnly = false;
   bool isPrivate = false;
+  // false: no MODULESTREAMNAMEUNICODE record; the stream is named in the code page only.
+  bool unicodeStreamNameRecord = true;
+  // The name of the stream's entry in the directory where it differs from the stream name the
+  // dir stream gives (in any case, or not at all), as a hostile file may have it.
+  std::optional<std::u16string> entryName{};
 };
 
 struct TestProject {
@@ -37,6 +42,9 @@ struct TestProject {
   bool projectStream = true;  // false: no PROJECT stream
   // The bytes of VBA/dir as stored, instead of the compressed records of DirRecords().
   std::optional<std::vector<unsigned char>> storedDir{};
+  // Further streams of the VBA storage, written as modules' streams are but not listed in the dir
+  // stream: siblings whose names the format takes for a module's (case duplicates and the like).
+  std::vector<TestModule> unlistedStreams{};
 };
 
 // The records of the dir stream, before compression.

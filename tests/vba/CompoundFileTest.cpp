@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -93,7 +95,7 @@ TEST(CompoundFile, ReadsEveryStreamOfWellFormedFiles) {
   }
 }
 
-TEST(CompoundFile, ComparesNamesInAnyCaseOfAsciiLetters) {
+TEST(CompoundFile, ComparesNamesInAnyCase) {
   CompoundFileWriter writer;
   writer.AddStream(u"VBA/dir", Pattern(10, 1));
   writer.AddStream(u"VBA/Modul\u00E9", Pattern(10, 2));
@@ -101,8 +103,77 @@ TEST(CompoundFile, ComparesNamesInAnyCaseOfAsciiLetters) {
   const vba::CompoundFile file(written.bytes);
   EXPECT_TRUE(Find(file, u"vba/DIR"));
   EXPECT_TRUE(Find(file, u"VBA/MODUL\u00E9"));
-  EXPECT_FALSE(Find(file, u"VBA/MODUL\u00C9"));
+  EXPECT_TRUE(Find(file, u"VBA/MODUL\u00C9"));
+  EXPECT_FALSE(Find(file, u"VBA/MODULE"));
 }
+
+// The writer's trees and the reader's comparison agree on the format's order of names.
+TEST(CompoundFile, WalksSiblingsInTheFormatsOrderOfNames) {
+  const std::vector<std::u16string> names = {
+      u"b",       u"A",       u"_",       u"\u00E1",   u"\u00C1b",      u"\u0159a",
+      u"\u0158B", u"\u00FFz", u"\u0178y", u"\u03C9",   u"\u0414",       u"\u0451x",
+      u"\u0430",  u"Module1", u"MODULE2", u"module10", u"Kreslen\u00ED"};
+  CompoundFileWriter writer;
+  for (const std::u16string& name : names) {
+    writer.AddStream(u"VBA/" + name, Pattern(10, 1));
+  }
+  const auto written = writer.Write();
+  const vba::CompoundFile file(written.bytes);
+  const auto vba = file.Child(0, u"VBA");
+  ASSERT_TRUE(vba);
+  const auto& children = file.Children(*vba);
+  ASSERT_EQ(children.size(), names.size());
+  for (std::size_t at = 1; at < children.size(); ++at) {
+    EXPECT_LT(vba::CompareEntryNames(file.Entries()[children[at - 1]].name,
+                                     file.Entries()[children[at]].name),
+              0)
+        << vba::Utf8Name(file.Entries()[children[at]].name);
+  }
+}
+
+struct NameOrder {
+  const char* what;
+  std::u16string left;
+  std::u16string right;
+  int order;  // CompareEntryNames's sign
+};
+
+void PrintTo(const NameOrder& row, std::ostream* out) { *out << row.what; }
+
+class EntryNameOrder : public testing::TestWithParam<NameOrder> {};
+
+// A shorter name first; then unit by unit, each in upper case by Unicode's simple mapping.
+TEST_P(EntryNameOrder, IsTheFormats) {
+  const NameOrder& row = GetParam();
+  const int order = vba::CompareEntryNames(row.left, row.right);
+  EXPECT_EQ((order > 0) - (order < 0), row.order);
+  const int reverse = vba::CompareEntryNames(row.right, row.left);
+  EXPECT_EQ((reverse > 0) - (reverse < 0), -row.order);
+  EXPECT_EQ(vba::SameEntryName(row.left, row.right), row.order == 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, EntryNameOrder,
+    testing::Values(
+        NameOrder{"ASCII in any case", u"Module1", u"MODULE1", 0},
+        NameOrder{"shorter first, whatever its letters", u"ZZ", u"aaa", -1},
+        NameOrder{"letters in upper case before other signs", u"a", u"_", -1},
+        NameOrder{"upper case decides, not the units", u"a", u"B", -1},
+        NameOrder{"Czech letters", u"Kreslen\u00ED \u0159", u"KRESLEN\u00CD \u0158", 0},
+        NameOrder{"y with diaeresis", u"\u00FF", u"\u0178", 0},
+        NameOrder{"Greek", u"\u03C3\u03B1", u"\u03A3\u0391", 0},
+        NameOrder{"Cyrillic", u"\u043C\u043E\u0434", u"\u041C\u041E\u0414", 0},
+        NameOrder{"sharp s has no capital of one unit", u"\u00DF", u"S", 1},
+        NameOrder{"a control character is a unit of its own", u"Mod\x01", u"Mod\x02", -1},
+        NameOrder{"lone surrogates compare as they are", u"Mod\xD800", u"Mod\xDC00", -1},
+        NameOrder{"U+FFFD is no lone surrogate", u"Mod\uFFFD", u"Mod\xD800", 1}),
+    [](const testing::TestParamInfo<NameOrder>& info) {
+      std::string name;
+      for (const char c : std::string(info.param.what)) {
+        name += std::isalnum(static_cast<unsigned char>(c)) != 0 ? c : '_';
+      }
+      return name;
+    });
 
 TEST(DirectoryHasEntryAt, TellsWhereTheDirectoryHoldsEntriesInUse) {
   CompoundFileWriter writer(4);

@@ -2,7 +2,10 @@
 // that could be read before it, and never in a crash, a hang or a read outside the file.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -293,5 +296,142 @@ TEST(ReadProject, BoundsTheWorkOfDirStreamsThatListManyModules) {
                 std::to_string(file.bytes.size()) + " bytes");
   EXPECT_EQ(shared.modules.size(), 5U);
 }
+
+// Modules' streams are looked up by the names the dir stream stores, compared as the compound
+// file compares names; where two entries could be meant, or the two forms of the name disagree,
+// the project says so and is never taken for an empty one.
+struct StreamNameCase {
+  const char* what;
+  std::function<TestProject()> project;
+  std::vector<std::string> autoRun;  // of the one module
+  std::optional<std::string> problem;
+};
+
+void PrintTo(const StreamNameCase& row, std::ostream* out) { *out << row.what; }
+
+class HostileStreamNames : public testing::TestWithParam<StreamNameCase> {};
+
+const std::string Harmless = "' nothing\r\n";
+const std::string Harmful = "Sub AutoOpen()\r\n  Shell \"cmd /c del *.dwg\"\r\nEnd Sub\r\n";
+
+TestModule NamedModule(const std::string& name, const std::string& code) {
+  return {.name = name, .source = Head(name) + code};
+}
+
+TestProject OneModule(TestModule module, std::vector<TestModule> unlisted = {}) {
+  TestProject project;
+  project.modules = {std::move(module)};
+  project.unlistedStreams = std::move(unlisted);
+  return project;
+}
+
+TEST_P(HostileStreamNames, AreReadByTheStoredName) {
+  const StreamNameCase& row = GetParam();
+  const vba::Project project = vba::ReadProject(WriteVbaProject(row.project()).bytes);
+  ASSERT_EQ(project.modules.size(), 1U) << project.problem.value_or("");
+  EXPECT_EQ(project.modules[0].autoRun, row.autoRun);
+  EXPECT_EQ(project.problem, row.problem);
+}
+
+TestModule WithEntry(TestModule module, std::u16string entry) {
+  module.entryName = std::move(entry);
+  return module;
+}
+
+TestModule WithUnicode(TestModule module, std::u16string name) {
+  module.unicodeName = name;
+  module.unicodeStreamName = std::move(name);
+  return module;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, HostileStreamNames,
+    testing::Values(
+        StreamNameCase{"case duplicate, the one named harmless",
+                       [] {
+                         return OneModule(NamedModule("Mod", Harmless),
+                                          {WithEntry(NamedModule("MOD", Harmful), u"MOD")});
+                       },
+                       {},
+                       "module Mod: 2 entries of the VBA storage bear its stream's name as the "
+                       "compound file compares names (Mod, MOD): which one is meant cannot be "
+                       "told; the source shown is that of Mod"},
+        StreamNameCase{"case duplicate, the one named harmful",
+                       [] {
+                         return OneModule(NamedModule("MOD", Harmful),
+                                          {WithEntry(NamedModule("Mod", Harmless), u"Mod")});
+                       },
+                       {"AutoOpen"},
+                       "module MOD: 2 entries of the VBA storage bear its stream's name as the "
+                       "compound file compares names (MOD, Mod): which one is meant cannot be "
+                       "told; the source shown is that of MOD"},
+        StreamNameCase{"stream in another case",
+                       [] {
+                         TestModule module = NamedModule("Module1", Harmful);
+                         module.streamName = "MODULE1";
+                         return OneModule(WithEntry(module, u"module1"));
+                       },
+                       {"AutoOpen"},
+                       std::nullopt},
+        StreamNameCase{"Czech stream name in another case",
+                       [] {
+                         TestModule module =
+                             WithUnicode(NamedModule("Kreslen\xED", Harmful), u"Kreslen\u00ED");
+                         TestProject project = OneModule(WithEntry(module, u"KRESLEN\u00CD"));
+                         project.codePage = 1250;
+                         return project;
+                       },
+                       {"AutoOpen"},
+                       std::nullopt},
+        StreamNameCase{"stream named in the code page only",
+                       [] {
+                         TestModule module = NamedModule("Kreslen\xED", Harmful);
+                         module.unicodeStreamNameRecord = false;
+                         TestProject project = OneModule(WithEntry(module, u"Kreslen\u00ED"));
+                         project.codePage = 1250;
+                         return project;
+                       },
+                       {"AutoOpen"},
+                       std::nullopt},
+        StreamNameCase{"control character, beside U+FFFD",
+                       [] {
+                         return OneModule(NamedModule("ThisDrawing\x01", Harmful),
+                                          {WithEntry(NamedModule("ThisDrawing", Harmless),
+                                                     u"ThisDrawing\uFFFD")});
+                       },
+                       {"AutoOpen"},
+                       "the name of module 1 holds control characters"},
+        StreamNameCase{"lone surrogates, the named one harmful",
+                       [] {
+                         return OneModule(WithUnicode(NamedModule("Mod?", Harmful), u"Mod\xDC00"),
+                                          {WithEntry(NamedModule("Mod?", Harmless), u"Mod\xD800")});
+                       },
+                       {"AutoOpen"},
+                       "the name of module 1 is not text in UTF-16"},
+        StreamNameCase{"lone surrogates, the named one harmless",
+                       [] {
+                         return OneModule(WithUnicode(NamedModule("Mod?", Harmless), u"Mod\xD800"),
+                                          {WithEntry(NamedModule("Mod?", Harmful), u"Mod\xDC00")});
+                       },
+                       {},
+                       "the name of module 1 is not text in UTF-16"},
+        StreamNameCase{"code page and UTF-16 forms name different streams",
+                       [] {
+                         TestModule module = NamedModule("Good", Harmless);
+                         module.streamName = "Evil";
+                         module.unicodeStreamName = u"Good";
+                         return OneModule(module,
+                                          {WithEntry(NamedModule("Evil", Harmful), u"Evil")});
+                       },
+                       {},
+                       "module Good: its stream name in code page 1252 (Evil) and in UTF-16 "
+                       "(Good) name different entries"}),
+    [](const testing::TestParamInfo<StreamNameCase>& info) {
+      std::string name;
+      for (const char c : std::string(info.param.what)) {
+        name += std::isalnum(static_cast<unsigned char>(c)) != 0 ? c : '_';
+      }
+      return name;
+    });
 
 }  // namespace
