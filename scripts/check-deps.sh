@@ -79,14 +79,20 @@ CommandWords() {
         }
         if (c == "\\") { i++; continue }
         if (c == "\047") { state = "squote"; out = out " \"\" "; continue }
-        if (c == "\"") { state = state == "dsub" ? "dsubq" : "dquote"; out = out " \"\" "; continue }
+        # A quoted array before a command is its prefix (taskset, sudo): the command follows.
+        if (c == "\"" && match(substr(line, i), /^"\$\{[A-Za-z_]+\[@\]\}"/)) {
+          i += RLENGTH - 1; out = out " "; continue
+        }
+        if (c == "\"") {
+          state = state == "dsub" ? "dsubq" : "dquote"; out = out " \"\" "; continue
+        }
         if (state == "dsub" && c == ")") { state = "dquote"; out = out " ;"; continue }
         if (c == "#" && (i == 1 || substr(line, i - 1, 1) ~ /[ \t]/)) break
         out = out c
       }
       print out
     }' "$1" |
-    sed -E 's/\(\(.*\)\)//g; s/\$\{[^}]*\}//g; s/=\([^)]*\)//g' |
+    sed -E 's/\(\(.*\)\)//g; s/\$\{[^}]*\}//g; s/[A-Za-z_][A-Za-z_0-9]*\+?=\([^)]*\)//g' |
     sed -E 's/\$\(/\n/g; s/(\|\||&&|[|;({`!])/\n/g' |
     awk '
       BEGIN {
@@ -102,15 +108,22 @@ CommandWords() {
           if (word ~ /^[A-Za-z_][A-Za-z_0-9]*=/) continue         # an assignment before a command
           if (word in skip) continue
           if (wrapped && word == "-u") { i++; continue }                # env -u NAME
-          if (wrapped && (word ~ /^-/ || word ~ /^[0-9.]+[smh]?$/)) continue  # a wrapper'"'"'s options
-          if (word ~ /^(\/usr)?\/s?bin\/[A-Za-z0-9_.+-]+$/ || word ~ /^[A-Za-z][A-Za-z0-9_.+-]*$/) print word
+          if (wrapped && (word ~ /^-/ || word ~ /^[0-9.]+[smh]?$/)) continue  # its options
+          if (word ~ /^(\/usr)?\/s?bin\/[A-Za-z0-9_.+-]+$/ || word ~ /^[A-Za-z][A-Za-z0-9_.+-]*$/) {
+            print word
+          }
           if (word in wrap) { wrapped = 1; continue }
           break
         }
       }'
-  # Programs a script looks for.
+  # Programs a script looks for, by name or as the variable of a loop over their names.
   { grep -oE '(command -v|type -P) +"?[A-Za-z0-9_./+-]+' "$1" || true; } | awk '{print $NF}' |
     tr -d '"'
+  local variable
+  for variable in $(grep -oE '(command -v|type -P) +"?\$\{?[A-Za-z_]+' "$1" |
+    sed -E 's/.*\$\{?//'); do
+    sed -nE "s/^ *for $variable in ([^;]*);.*/\1/p" "$1" | tr ' ' '\n'
+  done
 }
 
 # The programs a CMake file looks for or compiles with; with a second argument, only those it
@@ -128,6 +141,7 @@ CMakePrograms() {
 # The installed packages and what each depends on ("a|b" for alternatives), and which packages
 # provide each virtual one.
 declare -A depends provides base_packages
+fields='${db:Status-Abbrev}\t${Package}\t${Essential}\t${Priority}\t${Depends}, ${Pre-Depends}'
 while IFS=$'\t' read -r package essential priority deps provided; do
   depends[$package]=$(sed -E 's/\([^)]*\)//g; s/:[a-z0-9]+//g; s/ //g; s/,/ /g' <<<"$deps")
   for virtual in $(sed -E 's/\([^)]*\)//g; s/,/ /g' <<<"$provided"); do
@@ -136,7 +150,7 @@ while IFS=$'\t' read -r package essential priority deps provided; do
   if [[ $essential == yes || $priority == required ]]; then
     base_packages[$package]=1
   fi
-done < <(dpkg-query -W -f='${db:Status-Abbrev}\t${Package}\t${Essential}\t${Priority}\t${Depends}, ${Pre-Depends}\t${Provides}\n' |
+done < <(dpkg-query -W -f="$fields"'\t${Provides}\n' |
   awk -F'\t' '$1 ~ /^ii/ {print $2 "\t" $3 "\t" $4 "\t" $5 "\t" $6}')
 
 # Prints the packages that the given ones bring when installed: they and their dependencies. Of
@@ -191,7 +205,8 @@ status=0
 mapfile -t scripts < <(git ls-files '*.sh' .ci/run)
 mapfile -t cmake_files < <(git ls-files 'CMakeLists.txt' '*/CMakeLists.txt' '*.cmake')
 # The functions the scripts define, also those that other scripts source.
-functions=" $(sed -nE 's/^ *([A-Za-z_][A-Za-z_0-9]*) *\(\) *\{.*/\1/p' "${scripts[@]}" | tr '\n' ' ') "
+functions=" $(sed -nE 's/^ *([A-Za-z_][A-Za-z_0-9]*) *\(\) *\{.*/\1/p' "${scripts[@]}" |
+  tr '\n' ' ') "
 for file in "${scripts[@]}" "${cmake_files[@]}"; do
   legs=$(LegsOf "$file")
   [[ -n $legs ]] || continue

@@ -20,6 +20,7 @@ rows=(
   "time|bench/throughput.sh needs /usr/bin/time from time, which the bench leg's list"
   "fonts-dejavu-core|the base leg needs /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf from fonts-dejavu-core"
   "xdotool|tests/ui/EndToEnd.sh needs /usr/bin/xdotool from xdotool, which the base leg's list"
+  "hyperfine|bench/batch/run.sh needs /usr/bin/hyperfine from hyperfine, which the bench leg's list"
 )
 copy=$scratch/install-deps.sh
 cp "$root/scripts/install-deps.sh" "$copy"
