@@ -129,7 +129,9 @@ CommandWords() {
 # The programs a CMake file looks for or compiles with; with a second argument, only those it
 # cannot be configured without (a leg that only configures the build needs no more).
 CMakePrograms() {
-  { grep -E 'find_program\(' "$1" || true; } | { [[ -n ${2:-} ]] && grep REQUIRED || cat; } |
+  local filter=(cat)
+  [[ -z ${2:-} ]] || filter=(grep REQUIRED)
+  { grep -E 'find_program\(' "$1" || true; } | { "${filter[@]}" || true; } |
     sed -nE 's/.*find_program\( *[A-Za-z_0-9]+ +([A-Za-z0-9_.+-]+).*/\1/p'
   if grep -q 'CMAKE_CXX_COMPILER \${MINGW_TRIPLET}' "$1"; then
     local triplet
