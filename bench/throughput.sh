@@ -11,6 +11,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# /usr/bin/time measures the peak memory; without it the table would hold its shell's error.
+scripts/install-deps.sh --bench
+[[ -x /usr/bin/time ]] || { echo "throughput: /usr/bin/time is missing (package time)" >&2; exit 1; }
+
 build=${1:-build/release}
 size_mib=${SIZE_MIB:-2048}
 runs=${RUNS:-7}
@@ -78,7 +82,13 @@ median_ms() {
   done
   printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {printf "%.2f", a[int((NR+1)/2)]/1000}'
 }
-peak_kib() { /usr/bin/time -f %M "${pin[@]}" "$@" 2>&1 >/dev/null | tail -n 1; }
+# Peak resident memory in KiB; fails, saying what it got instead, where that is not a number.
+peak_kib() {
+  local peak
+  peak=$(/usr/bin/time -f %M "${pin[@]}" "$@" 2>&1 >/dev/null | tail -n 1)
+  [[ $peak =~ ^[0-9]+$ ]] || { echo "throughput: no peak memory measured: $peak" >&2; return 1; }
+  echo "$peak"
+}
 
 printf '%s MiB files, median of %s runs%s\n' "$size_mib" "$runs" "${CPUS:+, pinned to CPUs $CPUS}"
 printf '%-16s %12s %12s %22s %14s\n' input "read() ms" "vbascan ms" "throughput vs read()" "peak memory"
@@ -88,5 +98,6 @@ for input in "${inputs[@]}"; do
   read_ms=$(median_ms "$plain" "$file")
   scan_ms=$(median_ms "$vbascan" "$file")
   ratio=$(awk -v r="$read_ms" -v s="$scan_ms" 'BEGIN {printf "%.2f", r / s}')
-  printf '%-16s %12s %12s %22s %11s KiB\n' "$input" "$read_ms" "$scan_ms" "$ratio" "$(peak_kib "$vbascan" "$file")"
+  peak=$(peak_kib "$vbascan" "$file")
+  printf '%-16s %12s %12s %22s %11s KiB\n' "$input" "$read_ms" "$scan_ms" "$ratio" "$peak"
 done

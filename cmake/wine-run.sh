@@ -2,7 +2,10 @@
 # Runs a Windows program under Wine: the emulator of the Windows build, which runs its tests.
 # The Wine prefix is the build's own (WINEPREFIX, else wine-prefix in the build folder the
 # program is run from), made on first use. With --make-prefix it only makes the prefix.
-set -euo pipefail
+set -Eeuo pipefail
+# Its own steps send their output nowhere: should one fail, the test's output says which, instead
+# of a test that fails with no word before its program starts.
+trap 'echo "wine-run: \"$BASH_COMMAND\" failed with status $? before the program started" >&2' ERR
 
 if [[ -z ${WINEPREFIX:-} ]]; then
   # ctest and the build run programs from inside the build folder.

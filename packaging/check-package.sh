@@ -26,7 +26,7 @@ done
 dpkg-deb --field "$package" Depends | grep -q libqt6widgets6 ||
   { echo "the package does not depend on Qt Widgets" >&2; status=1; }
 recommends=$(dpkg-deb --field "$package" Recommends)
-for font in fonts-wine fonts-liberation2 libqt6svg6; do
+for font in fonts-wine fonts-liberation2 fonts-dejavu-core libqt6svg6; do
   grep -q "$font" <<<"$recommends" || { echo "the package does not recommend $font" >&2; status=1; }
 done
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Walks, after the release build, the paths the README gives a user, and checks that each does
-# what the README says: scripts/run.sh without a display; `cmake --install` into a scratch
+# what the README says: scripts/run.sh without a display; a plain `cmake -S . -B build` configures
+# the optimised build; `cmake --install` into a scratch
 # prefix, the installed programs run from there, and their removal by the install manifest; the
 # Debian package made by `cpack`, checked with lintian, and (as root, as CI runs) installed with
 # apt and removed again, leaving nothing behind.
@@ -54,6 +55,19 @@ Capture "$build/cli/vbascan" "$scratch/clean.dwg"
   Fail "the command run.sh names: status $code, printed: $output"
 Capture man --warnings "$build/cli/vbascan.1"
 [[ $code == 0 && $output == *"EXIT STATUS"* ]] || Fail "man $build/cli/vbascan.1: $output"
+
+# A plain build as the README shows it (`cmake -S . -B build`, CMake's default generator) is the
+# optimised one; a type given stays.
+for given in "" Debug; do
+  plain=$scratch/plain${given:+-$given}
+  Capture env -u CMAKE_GENERATOR -u CMAKE_BUILD_TYPE cmake -S . -B "$plain" \
+    ${given:+-DCMAKE_BUILD_TYPE=$given}
+  type=$(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$plain/CMakeCache.txt" 2>/dev/null || true)
+  [[ $code == 0 && $type == "${given:-Release}" ]] ||
+    Fail "cmake -S . -B build ${given:+-DCMAKE_BUILD_TYPE=$given}: build type '$type': $output"
+done
+grep -q -- '-O3' "$scratch/plain/compile_commands.json" ||
+  Fail "a plain build compiles without optimisation"
 
 # cmake --install, and its removal by the manifest it writes.
 prefix=$scratch/prefix

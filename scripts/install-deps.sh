@@ -2,18 +2,21 @@
 # Installs from Debian's archive what the project needs to build, test and run. Does nothing when
 # everything is there already. With --bench it also installs the tools the benchmarks compare with;
 # with --style what the style checks use; with --windows what the Windows programs are built and
-# tested with.
+# tested with. With --list it installs nothing and prints the packages it would see to, one a
+# line (scripts/check-deps.sh reads them).
 set -euo pipefail
 
 packages=(
-  # build
-  cmake ninja-build g++ pkgconf
+  # build (make: the generator of a plain `cmake -S . -B build`, as the README shows it)
+  cmake ninja-build make g++ pkgconf
   # engine tests, benchmarks and the fuzz target
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev util-linux
   # command-line tool
   libcli11-dev nlohmann-json3-dev help2man
   # window
-  qt6-base-dev qt6-translations-l10n fonts-wine fonts-liberation2 libqt6svg6
+  # (DejaVu Sans is the desktop's sans-serif of the verdicts: without it, fontconfig's sans-serif
+  # is Liberation Mono where fonts-liberation2 is the only font)
+  qt6-base-dev qt6-translations-l10n fonts-wine fonts-liberation2 fonts-dejavu-core libqt6svg6
   # window tests and screenshots
   xvfb xauth xdotool x11-apps x11-utils imagemagick
   # packaging, and the checks of the package and of the manual pages
@@ -21,15 +24,22 @@ packages=(
 )
 for option in "$@"; do
   case $option in
-    # the style checks (scripts/check-style.sh), the Win32 files with the cross compiler's headers
-    --style) packages+=(clang-format clang-tidy g++-mingw-w64-x86-64-posix) ;;
+    # the style checks (scripts/check-style.sh): the files git lists, the Win32 files with the
+    # cross compiler's headers, in the Windows build it configures (whose icon step draws the SVG)
+    --style) packages+=(clang-format clang-tidy git g++-mingw-w64-x86-64-posix librsvg2-bin) ;;
+    # bench/: the tools compared with, and /usr/bin/time for the peak memory
     --bench) packages+=(ripgrep yara hyperfine time python3) ;;
     # the Windows programs: cross compiler, Wine for their tests, NSIS for the installer
     # (the window's icon is drawn from its SVG; its tests make a Czech locale of their own)
     --windows) packages+=(g++-mingw-w64-x86-64-posix wine wine64 nsis librsvg2-bin locales) ;;
+    --list) list=1 ;;
     *) echo "install-deps: unknown option $option" >&2; exit 2 ;;
   esac
 done
+if ((${list:-0})); then
+  printf '%s\n' "${packages[@]}" | sort -u
+  exit 0
+fi
 
 missing=()
 for package in "${packages[@]}"; do

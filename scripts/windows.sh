@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh --windows
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 
 export WINEPREFIX=$PWD/build/windows/wine-prefix
 # The Wine server of the tests lingers a minute for the next program; none comes after this.

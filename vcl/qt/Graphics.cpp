@@ -50,6 +50,12 @@ void ApplyFont(QWidget& widget, const TFont& font) {
     if (delivered < pixelHeight - 1 || delivered > pixelHeight + 2) {
       qtFont.setFamilies({});
       qtFont.setFamily(QStringLiteral("Sans Serif"));
+      // Where fontconfig knows no sans-serif font, its "sans-serif" can be a monospace face
+      // (Liberation Mono on a Debian with fonts-liberation2 alone): then the design's scalable
+      // twin, a proportional font, is asked for by name.
+      if (QFontInfo(qtFont).fixedPitch()) {
+        qtFont.setFamilies({ScalableFamily(family)});
+      }
     }
   } else {
     // A bitmap face would stay at its few pixel sizes while the window around it scales.
@@ -63,6 +69,14 @@ void ApplyFont(QWidget& widget, const TFont& font) {
   palette.setColor(QPalette::WindowText, textColor);
   palette.setColor(QPalette::Text, textColor);
   widget.setPalette(palette);
+}
+
+void KeepDefaultFontProportional() {
+  QFont font = QGuiApplication::font();
+  if (QFontInfo(font).fixedPitch()) {
+    font.setFamilies({ScalableFamily(QStringLiteral("MS Sans Serif"))});
+    QGuiApplication::setFont(font);
+  }
 }
 
 void ApplyColor(QWidget& widget, TColor color) {

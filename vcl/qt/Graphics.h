@@ -24,9 +24,15 @@ QColor ResolveColor(TColor color);
 
 // Gives `widget` the font's pixel size, and its text the font's colour. At the designed density
 // the family is the design's, and a family without that size gives way to the desktop's
-// sans-serif font at that size; at any other density it is the design's scalable twin, so that
+// sans-serif font at that size (or, where that is a monospace face, to the design's scalable
+// twin); at any other density it is the design's scalable twin, so that
 // every text scales with the window.
 void ApplyFont(QWidget& widget, const TFont& font);
+
+// Qt's default font, which its own dialogs and boxes use, is fontconfig's "Sans Serif" on a
+// desktop without a theme; where no sans-serif font is installed that is a monospace face, and
+// then the default becomes the design's proportional twin, asked for by name.
+void KeepDefaultFontProportional();
 
 // Fills the background of `widget` with `color`.
 void ApplyColor(QWidget& widget, TColor color);

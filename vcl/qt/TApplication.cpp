@@ -10,6 +10,7 @@
 
 #include "vcl/ProgramTitle.h"
 #include "vcl/qt/CzechFileTypeTexts.h"
+#include "vcl/qt/Graphics.h"
 #include "vcl/qt/QtApplication.h"
 #include "vcl/qt/QtControl.h"
 
@@ -68,6 +69,7 @@ void TApplication::Initialize() {
     QCoreApplication::installTranslator(impl_->fileTypeTexts.get());
   }
   qt::RegisterDesignFonts();
+  qt::KeepDefaultFontProportional();
 }
 
 void TApplication::SetIcon(std::string_view name) {

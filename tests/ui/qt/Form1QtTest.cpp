@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -86,6 +87,7 @@ class Form1QtTest : public QObject {
   void BrowseByTypingANameAndEnter() {
     const QString typed = noMacros_.chopped(4);  // "bez maker" without ".DWG"
     bool typedInNameField = false;
+    bool dialogMonospace = true;
     // The user acts once the dialog is up and active; should it not come up so within 5 s,
     // whatever is modal is closed and the test fails instead of hanging.
     QTimer deadline;
@@ -104,6 +106,8 @@ class Form1QtTest : public QObject {
         return;
       }
       user.stop();
+      // Qt's own dialog draws in a proportional font, whatever fonts the system has.
+      dialogMonospace = QFontInfo(dialog->font()).fixedPitch();
       QWidget* field = QApplication::focusWidget();
       typedInNameField = field != nullptr && field->objectName() == "fileNameEdit";
       QTest::keyClicks(field, typed);
@@ -112,6 +116,7 @@ class Form1QtTest : public QObject {
     user.start();
     QTest::mouseClick(&WidgetOf(*form_->Button1), Qt::LeftButton);
     QVERIFY(typedInNameField);
+    QVERIFY(!dialogMonospace);
     QCOMPARE(QString::fromStdString(form_->Edit1->Text()), noMacros_);
     QTest::mouseClick(&WidgetOf(*form_->Button2), Qt::LeftButton);
     QVERIFY(form_->Label2->Visible());
