@@ -11,8 +11,8 @@ packages=(
   cmake ninja-build make g++ pkgconf
   # engine tests, benchmarks and the fuzz target
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev util-linux
-  # command-line tool
-  libcli11-dev nlohmann-json3-dev help2man
+  # command-line tool (jq: the README's examples, run as a test, pipe into it)
+  libcli11-dev nlohmann-json3-dev help2man jq
   # window
   # (DejaVu Sans is the desktop's sans-serif of the verdicts: without it, fontconfig's sans-serif
   # is Liberation Mono where fonts-liberation2 is the only font)
