@@ -5,9 +5,25 @@
 
 #include <filesystem>
 
+#include "ParsedJsonLines.h"
 #include "VbascanFixture.h"
+#include "tests/support/VbaProjectWriter.h"
 
 namespace {
+
+using Json = nlohmann::json;
+
+std::string Text(const std::vector<unsigned char>& bytes) { return {bytes.begin(), bytes.end()}; }
+
+// A project with one document module that runs a macro when it is loaded.
+TestProject SmallProject() {
+  TestProject project;
+  project.modules = {{.name = "ThisDrawing",
+                      .kind = TestModuleKind::Document,
+                      .source = "Attribute VB_Name = \"ThisDrawing\"\r\nSub AcadStartup()\r\nEnd "
+                                "Sub\r\n"}};
+  return project;
+}
 
 class PosixProcessEnvironmentTest : public VbascanTest {
  protected:
@@ -170,6 +186,93 @@ TEST_F(PosixProcessEnvironmentTest, AddressSpaceLimitMakesAFolderTooLargeToListA
     EXPECT_EQ(run.output, expected) << jobs << "\n" << run.Describe();
     EXPECT_EQ(run.errors, "vbascan: tree/huge: I/O error 8.\n") << jobs << "\n" << run.Describe();
   }
+}
+
+// Not under a sanitizer, as above. What a project needs is the project's problem when no memory
+// is left for it: the verdict, the exit status and the other files stay what they are.
+TEST_F(PosixProcessEnvironmentTest, AddressSpaceLimitLeavesTheVerdictWhenAProjectFindsNoMemory) {
+  // A compound file of 60 MiB, its project after a large stream: read whole again, it cannot fit
+  // under 80 MB beside the program.
+  CompoundFileWriter large;
+  large.AddStream(u"Data", std::vector<unsigned char>(std::size_t{60} << 20U, 0x41));
+  AddVbaProject(large, SmallProject());
+  const std::string largeBytes = Text(large.Write().bytes);
+  Write("large.dvb", largeBytes);
+  Write("small.dvb", Text(WriteVbaProject(SmallProject()).bytes));
+  const std::string limit = "--as=80000000";
+  const std::string unread =
+      "\tproject: not found\n"
+      "\tproblem: the project could not be read: out of memory\n";
+  const std::string smallLines =
+      "small.dvb: macros\n"
+      "\tproject: VBAProject, code page 1252, at offset 0\n"
+      "\tmodule: ThisDrawing (document), 2 lines of code\n"
+      "\tauto-run: AcadStartup in ThisDrawing\n";
+
+  const ProcessResult plain = RunLimited(limit, {"--no-summary", "large.dvb"});
+  EXPECT_EQ(plain.exitStatus, 1) << plain.Describe();
+  EXPECT_EQ(plain.output, "large.dvb: macros\n") << plain.Describe();
+  const ProcessResult inspected =
+      RunLimited(limit, {"--no-summary", "--inspect", "large.dvb", "small.dvb"});
+  EXPECT_EQ(inspected.exitStatus, 1) << inspected.Describe();
+  EXPECT_EQ(inspected.output, "large.dvb: macros\n" + unread + smallLines) << inspected.Describe();
+  EXPECT_EQ(inspected.errors, "") << inspected.Describe();
+  // From a pipe, where the scan keeps what it reads.
+  ProcessRequest piped;
+  piped.standardInput = largeBytes;
+  const ProcessResult stream = RunLimited(limit, {"--inspect", "-"}, piped);
+  EXPECT_EQ(stream.exitStatus, 1) << stream.Describe();
+  EXPECT_EQ(stream.output, "-: macros\n" + unread) << stream.Describe();
+
+  // Four modules whose sources take 48 MiB as UTF-8 ("€" is one byte in code page 1252, three
+  // in UTF-8): under 300,000 KiB there is memory to read them, or to show them, but not for both.
+  TestProject bomb;
+  for (int index = 0; index < 4; ++index) {
+    const std::string name = "Module" + std::to_string(index);
+    std::string source = "Attribute VB_Name = \"" + name + "\"\r\n";
+    source.resize(std::size_t{4} << 20U, '\x80');  // the most a module may hold
+    bomb.modules.push_back({.name = name, .source = source});
+  }
+  Write("bomb.dvb", Text(WriteVbaProject(bomb).bytes));
+  const ProcessResult json =
+      RunLimited("--as=307200000", {"--inspect", "--source", "--json", "bomb.dvb", "small.dvb"});
+  EXPECT_EQ(json.exitStatus, 1) << json.Describe().substr(0, 2000);
+  const std::vector<Json> records = ParsedLines(json);
+  ASSERT_EQ(records.size(), 3U) << json.Describe().substr(0, 2000);
+  EXPECT_EQ(records[0]["verdict"], "macros");
+  const Json& bombProject = records[0]["project"];
+  ASSERT_TRUE(bombProject["problem"].is_string()) << bombProject.dump().substr(0, 2000);
+  EXPECT_TRUE(bombProject["problem"].get<std::string>().ends_with(": out of memory"))
+      << bombProject["problem"];
+  for (const Json& module : bombProject["modules"]) {
+    EXPECT_FALSE(module.contains("source"));  // a source is shown whole or not at all
+  }
+  EXPECT_EQ(records[1]["project"]["modules"][0]["source"], SmallProject().modules[0].source);
+  EXPECT_TRUE(records[1]["project"]["problem"].is_null());
+  EXPECT_EQ(records[2]["macros"], 2);
+
+  // A header that claims a compound file of 64 MiB in a file of 640 bytes costs the 640 bytes:
+  // eight at a time fit far under a limit that eight buffers of 64 MiB would not.
+  std::string claims(512, '\xFF');
+  const std::string signature = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
+  claims.replace(0, signature.size(), signature);
+  claims.replace(0x18, 0x34 - 0x18, std::string(0x34 - 0x18, '\0'));
+  claims[0x1A] = 3;                                // major version
+  claims.replace(0x1C, 4, std::string("\xFE\xFF\x09\x00", 4));  // 512-byte sectors
+  claims.replace(0x2C, 4, std::string("\x00\x00\x01\x00", 4));  // 65,536 FAT sectors
+  std::string entry = std::string("_\0", 2) + MarkerBytes();
+  entry.resize(128, '\0');
+  for (int index = 0; index < 16; ++index) {
+    Write("claims/" + std::to_string(10 + index) + ".dvb", claims + entry);
+  }
+  const std::vector<std::string> arguments{"--inspect", "-j", "8", "--no-summary", "claims"};
+  const ProcessResult unlimited = Run(arguments);
+  ASSERT_EQ(unlimited.exitStatus, 1) << unlimited.Describe();
+  ASSERT_EQ(Pieces(unlimited.output).size(), 16U * 3) << unlimited.Describe();
+  const ProcessResult claimed = RunLimited("--as=200000000", arguments);
+  EXPECT_EQ(claimed.exitStatus, 1) << claimed.Describe();
+  EXPECT_EQ(claimed.output, unlimited.output) << claimed.Describe();
+  EXPECT_EQ(claimed.errors, "") << claimed.Describe();
 }
 
 }  // namespace
