@@ -3,7 +3,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <thread>
 
 #include "ParsedJsonLines.h"
 #include "VbascanFixture.h"
@@ -25,6 +30,42 @@ TestProject SmallProject() {
   return project;
 }
 
+// The process that runs `program` (a path of its own), or none yet.
+std::optional<pid_t> ProcessRunning(const std::filesystem::path& program) {
+  std::error_code error;
+  for (std::filesystem::directory_iterator entry("/proc", error), end; !error && entry != end;
+       entry.increment(error)) {
+    const std::string name = entry->path().filename().string();
+    std::error_code linkError;
+    if (name.find_first_not_of("0123456789") == std::string::npos &&
+        std::filesystem::read_symlink(entry->path() / "exe", linkError) == program) {
+      return static_cast<pid_t>(std::stol(name));
+    }
+  }
+  return std::nullopt;
+}
+
+// The processor time a process has used, in clock ticks; none once it has ended.
+std::optional<long long> ProcessorTicks(pid_t process) {
+  std::ifstream stat("/proc/" + std::to_string(process) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const std::size_t nameEnd = line.rfind(')');
+  if (nameEnd == std::string::npos) {
+    return std::nullopt;
+  }
+  // After the name: the state, ten more fields, then the user and the system time.
+  std::istringstream fields(line.substr(nameEnd + 1));
+  std::string skipped;
+  for (int field = 0; field < 11; ++field) {
+    fields >> skipped;
+  }
+  long long user = 0;
+  long long system = 0;
+  fields >> user >> system;
+  return fields ? std::optional<long long>(user + system) : std::nullopt;
+}
+
 class PosixProcessEnvironmentTest : public VbascanTest {
  protected:
   void SetUp() override {
@@ -44,7 +85,7 @@ class PosixProcessEnvironmentTest : public VbascanTest {
     return RunProcess(request);
   }
 
- private:
+
   // prlimit, run as that user, starts the program itself, so the program must lie where that
   // user may go: a copy in the test's folder, since the build folder may be closed to others.
   [[nodiscard]] std::string ReachableProgram() const {
@@ -273,6 +314,80 @@ TEST_F(PosixProcessEnvironmentTest, AddressSpaceLimitLeavesTheVerdictWhenAProjec
   EXPECT_EQ(claimed.exitStatus, 1) << claimed.Describe();
   EXPECT_EQ(claimed.output, unlimited.output) << claimed.Describe();
   EXPECT_EQ(claimed.errors, "") << claimed.Describe();
+}
+
+// Not under a sanitizer, as above. Results wait in order behind a named pipe that has no writer
+// yet; with --source each would hold 12 MiB. Forty of them held at once do not fit under 450 MB,
+// and what a run holds stays within a fixed budget however many wait, so the run fits whole.
+TEST_F(PosixProcessEnvironmentTest, AddressSpaceLimitHoldsResultsWaitingBehindAPipeWithinBounds) {
+  TestProject project;
+  std::string source = "Attribute VB_Name = \"Module1\"\r\n";
+  source.resize(std::size_t{4} << 20U, '\x80');  // "€" in code page 1252, three bytes in UTF-8
+  project.modules = {{.name = "Module1", .source = source}};
+  const std::string bytes = Text(WriteVbaProject(project).bytes);
+  constexpr int Files = 40;
+  std::string command = "set -o pipefail; /usr/bin/prlimit --as=450000000 " + ReachableProgram() +
+                        " --inspect --source -j 2 head";
+  std::string euros;
+  for (int index = 0; index < 26; ++index) {
+    euros += "\u20AC";
+  }
+  std::string expected = "head: clean\n";
+  for (int index = 0; index < Files; ++index) {
+    const std::string name = std::to_string(10 + index) + ".dvb";
+    Write(name, bytes);
+    command += " " + name;
+    // Each line cut to 80 bytes: the source's second line shows as 26 of its "€".
+    expected += name +
+                ": macros\n"
+                "\tproject: VBAProject, code page 1252, at offset 0\n"
+                "\tmodule: Module1 (standard), 1 line of code\n"
+                "\t\tAttribute VB_Name = \"Module1\"\n"
+                "\t\t" +
+                euros + "\n";
+  }
+  command += " | cut -b 1-80";
+  MakeFifo("head");
+
+  // The pipe's writer comes once the run has stopped working: every worker then waits, with the
+  // results that can wait; and all of them are made by then where none has to wait.
+  std::atomic<bool> runEnded{false};
+  std::thread writer([this, &runEnded] {
+    const std::filesystem::path program = Folder() / "bin" / "vbascan";
+    std::optional<pid_t> run;
+    std::optional<long long> ticks;
+    for (int idle = 0; idle < 5 && !runEnded;) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      if (!run) {
+        run = ProcessRunning(program);
+        continue;
+      }
+      const std::optional<long long> now = ProcessorTicks(*run);
+      if (!now) {
+        break;
+      }
+      idle = now == ticks ? idle + 1 : 0;
+      ticks = now;
+    }
+    for (; !runEnded; std::this_thread::sleep_for(std::chrono::milliseconds(100))) {
+      const int head = ::open((Folder() / "head").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (head >= 0) {
+        ::close(head);  // a clean file of no bytes
+        return;
+      }
+    }
+  });
+  ProcessRequest request;
+  request.arguments = {"/bin/bash", "-c", command};
+  request.workingFolder = Folder();
+  request.asUnprivilegedUser = true;
+  request.timeout = std::chrono::seconds(240);
+  const ProcessResult run = RunProcess(request);
+  runEnded = true;
+  writer.join();
+  EXPECT_EQ(run.exitStatus, 1) << run.Describe().substr(0, 3000);
+  EXPECT_EQ(run.output, expected) << run.Describe().substr(0, 3000);
+  EXPECT_TRUE(run.errors.starts_with("vbascan: 41 files,")) << run.Describe().substr(0, 3000);
 }
 
 }  // namespace
