@@ -1,10 +1,10 @@
 // Scans jobs on several threads at once and hands the results to a sink in the order the jobs
 // came in. At most a fixed number of jobs wait or run at a time, so memory stays bounded however
 // many files a run has, and the results that wait for their turn hold at most a fixed number of
-// bytes beyond the oldest (see WaitingResultsBytes). Jobs and results move in small batches, so that the threads seldom wait
-// for one another on small files. When the system refuses a thread, the run goes on with the
-// threads it has: with no worker, the submitting thread scans the jobs itself, and with no
-// delivery thread it also hands the results to the sink.
+// bytes beyond the oldest (see WaitingResultsBytes). Jobs and results move in small batches, so
+// that the threads seldom wait for one another on small files. When the system refuses a thread,
+// the run goes on with the threads it has: with no worker, the submitting thread scans the jobs
+// itself, and with no delivery thread it also hands the results to the sink.
 #pragma once
 
 #include <chrono>
@@ -125,7 +125,7 @@ class OrderedPipeline {
   std::uint64_t firstSequence_ = 0;      // of slots_.front()
   std::uint64_t nextToClaim_ = 0;        // jobs before it have been taken by a worker
   std::size_t resultsWaiting_ = 0;       // results stored and not yet taken by the delivery
-  std::size_t heldBytes_ = 0;  // HeldBytes of the results counted and not yet taken
+  std::size_t heldBytes_ = 0;            // HeldBytes of the results counted and not yet taken
   std::size_t idleWorkers_ = 0;          // workers waiting for a job
   Clock::time_point lastDelivery_ = Clock::now();
   bool inputEnded_ = false;   // Finish was called: no more jobs will come

@@ -85,7 +85,6 @@ class PosixProcessEnvironmentTest : public VbascanTest {
     return RunProcess(request);
   }
 
-
   // prlimit, run as that user, starts the program itself, so the program must lie where that
   // user may go: a copy in the test's folder, since the build folder may be closed to others.
   [[nodiscard]] std::string ReachableProgram() const {
@@ -298,7 +297,7 @@ TEST_F(PosixProcessEnvironmentTest, AddressSpaceLimitLeavesTheVerdictWhenAProjec
   const std::string signature = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
   claims.replace(0, signature.size(), signature);
   claims.replace(0x18, 0x34 - 0x18, std::string(0x34 - 0x18, '\0'));
-  claims[0x1A] = 3;                                // major version
+  claims[0x1A] = 3;                                             // major version
   claims.replace(0x1C, 4, std::string("\xFE\xFF\x09\x00", 4));  // 512-byte sectors
   claims.replace(0x2C, 4, std::string("\x00\x00\x01\x00", 4));  // 65,536 FAT sectors
   std::string entry = std::string("_\0", 2) + MarkerBytes();
