@@ -66,6 +66,16 @@ std::optional<long long> ProcessorTicks(pid_t process) {
   return fields ? std::optional<long long>(user + system) : std::nullopt;
 }
 
+// A project whose one module holds the most source a module may: 4 MiB of "€" (one byte in code
+// page 1252), 12 MiB in UTF-8.
+TestProject LargeSourceProject() {
+  TestProject project;
+  std::string source = "Attribute VB_Name = \"Module1\"\r\n";
+  source.resize(std::size_t{4} << 20U, '\x80');
+  project.modules = {{.name = "Module1", .source = source}};
+  return project;
+}
+
 class PosixProcessEnvironmentTest : public VbascanTest {
  protected:
   void SetUp() override {
@@ -126,6 +136,22 @@ TEST_F(PosixProcessEnvironmentTest, RefusedThreadsLeaveFewerWorkersDownToTheMain
         << limit << "\n"
         << json.Describe();
     EXPECT_EQ(json.exitStatus, 3) << limit << "\n" << json.Describe();
+  }
+
+  // Results whose sources pass the budget of waiting results together (six of 12 MiB): where no
+  // thread is left to deliver them, the thread that scans delivers them before it goes on.
+  const TestProject project = LargeSourceProject();
+  for (int index = 0; index < 6; ++index) {
+    Write("sources/" + std::to_string(index) + ".dvb", Text(WriteVbaProject(project).bytes));
+  }
+  const std::vector<std::string> inspect{"-j", "4", "--inspect", "--source", "sources"};
+  const ProcessResult whole = Run(inspect);
+  ASSERT_EQ(whole.exitStatus, 1) << whole.errors;
+  ASSERT_EQ(whole.output.find("problem"), std::string::npos) << whole.output.substr(0, 2000);
+  for (const char* limit : {"--nproc=1", "--nproc=2", "--nproc=3"}) {
+    const ProcessResult lines = RunLimited(limit, inspect);
+    EXPECT_EQ(lines.exitStatus, 1) << limit << "\n" << lines.errors;
+    EXPECT_TRUE(lines.output == whole.output) << limit << "\n" << lines.output.substr(0, 2000);
   }
 }
 
@@ -319,10 +345,7 @@ TEST_F(PosixProcessEnvironmentTest, AddressSpaceLimitLeavesTheVerdictWhenAProjec
 // yet; with --source each would hold 12 MiB. Forty of them held at once do not fit under 450 MB,
 // and what a run holds stays within a fixed budget however many wait, so the run fits whole.
 TEST_F(PosixProcessEnvironmentTest, AddressSpaceLimitHoldsResultsWaitingBehindAPipeWithinBounds) {
-  TestProject project;
-  std::string source = "Attribute VB_Name = \"Module1\"\r\n";
-  source.resize(std::size_t{4} << 20U, '\x80');  // "€" in code page 1252, three bytes in UTF-8
-  project.modules = {{.name = "Module1", .source = source}};
+  const TestProject project = LargeSourceProject();
   const std::string bytes = Text(WriteVbaProject(project).bytes);
   constexpr int Files = 40;
   std::string command = "set -o pipefail; /usr/bin/prlimit --as=450000000 " + ReachableProgram() +
