@@ -4,6 +4,7 @@
 
 #include <exception>
 #include <iostream>
+#include <new>
 
 #include "cli/CommandLine.h"
 #include "cli/EscapedText.h"
@@ -23,6 +24,11 @@ int VbascanMain(int argc, char** argv) {
   } catch (const UsageError& error) {
     std::cerr << "vbascan: " << EscapedForLine(error.what()) << "\n" << ShortUsage << "\n";
     return UsageExitStatus;
+  } catch (const std::bad_alloc&) {
+    // Memory that a single file needs is that file's error or its project's problem: this is the
+    // run's own, such as a thread's stack.
+    std::cerr << "vbascan: out of memory\n";
+    return FailureExitStatus;
   } catch (const std::exception& error) {
     std::cerr << "vbascan: " << EscapedForLine(error.what()) << "\n";
     return FailureExitStatus;

@@ -20,6 +20,23 @@ constexpr auto TickInterval = std::chrono::milliseconds(100);
 // this waits in an open or a read that may never return (a pipe without a writer).
 constexpr auto StoppedScanGrace = std::chrono::milliseconds(200);
 
+// The bytes that a result holds beyond its fixed size, for the budget of waiting results: its
+// project's text, the sources above all.
+std::size_t HeldBytes(const std::optional<FileResult>& result) {
+  if (!result || !result->project) {
+    return 0;
+  }
+  const vba::Project& project = result->project->project;
+  std::size_t bytes = project.name.size() + project.problem.value_or("").size();
+  for (const vba::Module& module : project.modules) {
+    bytes += sizeof(vba::Module) + module.name.size() + module.stream.size() + module.source.size();
+    for (const std::string& procedure : module.autoRun) {
+      bytes += sizeof(std::string) + procedure.size();
+    }
+  }
+  return bytes;
+}
+
 }  // namespace
 
 std::thread StartThread(std::function<void()> body) { return std::thread(std::move(body)); }
@@ -173,15 +190,17 @@ void OrderedPipeline::RunWorker() {
     // other workers keep the disks and cores busy already.
     Scanners scanners(stripes_);
     std::vector<ScanJob> jobs;
-    std::vector<std::optional<FileResult>> results;  // none for a job left undone
+    // Results not yet stored, from sequence number firstUnstored on; none for a job left undone.
+    std::vector<std::optional<FileResult>> results;
     std::uint64_t firstClaimed = 0;
+    std::uint64_t firstUnstored = 0;
     bool othersWaiting = false;
     for (;;) {
       {
         std::unique_lock lock(mutex_);
         // Store the last results and take the next jobs under one lock.
         if (!results.empty()) {
-          StoreResults(firstClaimed, results);
+          StoreResults(firstUnstored, results);
           results.clear();
         }
         ++idleWorkers_;
@@ -198,6 +217,7 @@ void OrderedPipeline::RunWorker() {
         const std::uint64_t claim =
             std::clamp<std::uint64_t>(queued / (2 * workerCount_ + 1), 1, ClaimedAtOnce);
         firstClaimed = nextToClaim_;
+        firstUnstored = firstClaimed;
         nextToClaim_ += claim;
         for (std::uint64_t sequence = firstClaimed; sequence < nextToClaim_; ++sequence) {
           jobs.push_back(std::move(slots_[sequence - firstSequence_].job));
@@ -211,10 +231,18 @@ void OrderedPipeline::RunWorker() {
           continue;
         }
         const bool lastOfAll = index + 1 == jobs.size() && !othersWaiting;
-        results.emplace_back(
-            RunJob(std::move(jobs[index]), lastOfAll ? scanners.striped : scanners.alone, meter_));
-        stopHere =
-            stopAtFirstMacros_ && results.back() && results.back()->verdict == Verdict::Macros;
+        std::optional<FileResult> result =
+            RunJob(std::move(jobs[index]), lastOfAll ? scanners.striped : scanners.alone, meter_);
+        if (const std::size_t held = HeldBytes(result); held > 0) {
+          // The results before it go first, so that the oldest can be delivered meanwhile.
+          std::unique_lock lock(mutex_);
+          StoreResults(firstUnstored, results);
+          firstUnstored += results.size();
+          results.clear();
+          WaitForRoom(lock, firstClaimed + index, held, false);
+        }
+        stopHere = stopAtFirstMacros_ && result && result->verdict == Verdict::Macros;
+        results.push_back(std::move(result));
       }
       jobs.clear();
     }
@@ -243,14 +271,41 @@ void OrderedPipeline::RunQueuedHere(std::unique_lock<std::mutex>& lock) {
       StopLocked(failure);
       return;
     }
+    WaitForRoom(lock, sequence, HeldBytes(results.back()), true);
     StoreResults(sequence, results);
   }
 }
 
+void OrderedPipeline::WaitForRoom(std::unique_lock<std::mutex>& lock, std::uint64_t sequence,
+                                  std::size_t bytes, bool onSubmitter) {
+  if (bytes == 0) {
+    return;
+  }
+  const auto room = [this, sequence, bytes] {
+    return stopping_ || sequence <= firstSequence_ || heldBytes_ + bytes <= WaitingResultsBytes;
+  };
+  if (onSubmitter && !delivery_.joinable()) {
+    while (!room()) {
+      DeliverReady(lock, true);  // the results that would make room are ours to deliver
+    }
+  } else {
+    roomFree_.wait(lock, room);
+  }
+  heldBytes_ += bytes;
+}
+
 void OrderedPipeline::StoreResults(std::uint64_t fromSequence,
                                    std::vector<std::optional<FileResult>>& results) {
+  if (results.empty()) {
+    return;
+  }
   if (fromSequence < firstSequence_) {
-    return;  // given up when the run had its answer
+    // Given up when the run had its answer.
+    for (const std::optional<FileResult>& result : results) {
+      heldBytes_ -= HeldBytes(result);
+    }
+    roomFree_.notify_all();
+    return;
   }
   bool macros = false;
   for (std::size_t index = 0; index < results.size(); ++index) {
@@ -300,12 +355,14 @@ bool OrderedPipeline::DeliverReady(std::unique_lock<std::mutex>& lock, bool wait
     });
   }
   std::size_t taken = 0;
+  std::size_t delivered = 0;  // HeldBytes of what is taken: counted until the sink has it
   // Once the run has its answer, a scan still running is not waited for: it may never end.
   while (!slots_.empty() && (slots_.front().done || answerFound_)) {
     if (slots_.front().done) {
       ++taken;
     }
     if (slots_.front().result) {
+      delivered += HeldBytes(slots_.front().result);
       ready_.push_back(std::move(*slots_.front().result));
     }
     slots_.pop_front();
@@ -315,6 +372,7 @@ bool OrderedPipeline::DeliverReady(std::unique_lock<std::mutex>& lock, bool wait
   if (taken > 0) {
     lastDelivery_ = Clock::now();
     spaceFree_.notify_all();
+    roomFree_.notify_all();
   }
   const bool done = taken == 0 && DeliveryDone();
   lock.unlock();
@@ -334,6 +392,10 @@ bool OrderedPipeline::DeliverReady(std::unique_lock<std::mutex>& lock, bool wait
   }
   ready_.clear();
   lock.lock();
+  if (delivered > 0) {
+    heldBytes_ -= delivered;
+    roomFree_.notify_all();
+  }
   if (failure || !delivering_) {
     StopLocked(failure);  // a failed sink, or no one reads the output any more
   }
@@ -365,4 +427,5 @@ void OrderedPipeline::StopLocked(const std::exception_ptr& failure) {
   spaceFree_.notify_all();
   workQueued_.notify_all();
   resultReady_.notify_all();
+  roomFree_.notify_all();
 }

@@ -1,9 +1,10 @@
 // Scans jobs on several threads at once and hands the results to a sink in the order the jobs
 // came in. At most a fixed number of jobs wait or run at a time, so memory stays bounded however
-// many files a run has. Jobs and results move in small batches, so that the threads seldom wait
-// for one another on small files. When the system refuses a thread, the run goes on with the
-// threads it has: with no worker, the submitting thread scans the jobs itself, and with no
-// delivery thread it also hands the results to the sink.
+// many files a run has, and the results that wait for their turn hold at most a fixed number of
+// bytes beyond the oldest (see WaitingResultsBytes). Jobs and results move in small batches, so
+// that the threads seldom wait for one another on small files. When the system refuses a thread,
+// the run goes on with the threads it has: with no worker, the submitting thread scans the jobs
+// itself, and with no delivery thread it also hands the results to the sink.
 #pragma once
 
 #include <chrono>
@@ -24,6 +25,12 @@
 
 // Starts a thread that runs `body`; raises std::system_error when the system refuses one, as the
 // constructor of std::thread does.
+// The most bytes of projects (their sources above all) that results waiting for their turn may
+// hold together. A result that would pass it waits, in its worker, until the results before it
+// are delivered; the oldest result is never held back. So a run holds at most this, and one
+// result for each worker, whatever waits at the head (a pipe without a writer).
+inline constexpr std::size_t WaitingResultsBytes = std::size_t{64} << 20U;
+
 using ThreadStarter = std::function<std::thread(std::function<void()> body)>;
 std::thread StartThread(std::function<void()> body);
 
@@ -84,6 +91,11 @@ class OrderedPipeline {
   // Returns whether the delivery has nothing more to wait for. Needs `lock` on mutex_ and
   // releases it while the sink works.
   bool DeliverReady(std::unique_lock<std::mutex>& lock, bool wait);
+  // Waits until a result of `bytes` for the job `sequence` fits within WaitingResultsBytes beside
+  // the results that wait, or is the oldest, or the run stops; then counts it. On the submitting
+  // thread with no delivery thread, delivers meanwhile. Needs `lock` on mutex_.
+  void WaitForRoom(std::unique_lock<std::mutex>& lock, std::uint64_t sequence, std::size_t bytes,
+                   bool onSubmitter);
   // Puts the results of jobs claimed together into their slots. Needs mutex_.
   void StoreResults(std::uint64_t fromSequence, std::vector<std::optional<FileResult>>& results);
   // Whether results just stored from `storedSequence` on should wake the delivery. Needs mutex_.
@@ -108,10 +120,12 @@ class OrderedPipeline {
   std::condition_variable spaceFree_;    // Flush waits for room
   std::condition_variable workQueued_;   // workers wait for jobs
   std::condition_variable resultReady_;  // delivery waits for the oldest result
+  std::condition_variable roomFree_;     // a result waits for room within WaitingResultsBytes
   std::deque<Slot> slots_;               // jobs from sequence number firstSequence_ on
   std::uint64_t firstSequence_ = 0;      // of slots_.front()
   std::uint64_t nextToClaim_ = 0;        // jobs before it have been taken by a worker
   std::size_t resultsWaiting_ = 0;       // results stored and not yet taken by the delivery
+  std::size_t heldBytes_ = 0;            // HeldBytes of the results counted and not yet taken
   std::size_t idleWorkers_ = 0;          // workers waiting for a job
   Clock::time_point lastDelivery_ = Clock::now();
   bool inputEnded_ = false;   // Finish was called: no more jobs will come

@@ -31,7 +31,7 @@ class ProjectBytes {
   virtual std::span<const unsigned char> View(std::uint64_t offset, std::size_t length) = 0;
 };
 
-// A file, read again with positional reads into one buffer.
+// A file, read again with positional reads into one buffer, sized by the bytes the file holds.
 class FileBytes final : public ProjectBytes {
  public:
   explicit FileBytes(os::ByteSource& file) : file_(file) {}
@@ -45,7 +45,8 @@ class FileBytes final : public ProjectBytes {
 };
 
 // A stream that keeps the last StreamKeptBytes (or more) of what the scan reads through it, and
-// reads on from the stream where a view asks for more.
+// reads on from the stream where a view asks for more. When there is no memory to keep its bytes,
+// the scan goes on without them and every view raises std::bad_alloc.
 class StreamBytes final : public os::ByteSource, public ProjectBytes {
  public:
   explicit StreamBytes(os::ByteSource& stream) : stream_(stream) {}
@@ -61,4 +62,5 @@ class StreamBytes final : public os::ByteSource, public ProjectBytes {
   std::vector<unsigned char> kept_;  // the stream's bytes from offset first_ on
   std::uint64_t first_ = 0;
   bool ended_ = false;
+  bool keepingFailed_ = false;  // no memory was left to keep the bytes read
 };

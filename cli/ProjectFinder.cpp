@@ -43,6 +43,79 @@ std::optional<std::uint64_t> ExtentBound(std::span<const unsigned char> header) 
   return sectorSize * (1 + fatSectors * (sectorSize / 4));
 }
 
+// How far a compound file whose header is `header`, beginning at `start`, extends: past its last
+// sector in use, as its FAT marks them (FAT and DIFAT sectors included), read no further than
+// ProjectReadLimit bytes from `start`. What a header's size fields claim can lie far beyond the
+// bytes there are, and a stream cannot be read past its end without waiting for a writer that may
+// never close it. None when no FAT sector can be read.
+std::optional<std::uint64_t> Extent(ProjectBytes& bytes, std::uint64_t start,
+                                    const std::array<unsigned char, HeaderSize>& header) {
+  constexpr std::uint32_t LastSectorNumber = 0xFFFFFFF9;  // above it: markers, no sector
+  constexpr std::uint32_t FreeSector = 0xFFFFFFFF;
+  constexpr std::size_t HeaderFatEntries = 109;
+  constexpr std::size_t HeaderFatAt = 0x4C;
+  const std::uint32_t sectorShift = LittleEndian(header, 0x1E, 2);
+  const std::uint64_t sectorSize = std::uint64_t{1} << sectorShift;
+  const std::uint64_t entriesPerSector = sectorSize / 4;
+  // Sectors past this one begin beyond what is read.
+  const std::uint64_t sectorsWithin = ProjectReadLimit / sectorSize - 1;
+  const std::uint64_t fatSectors = std::min<std::uint64_t>(
+      LittleEndian(header, 0x2C, 4), (sectorsWithin + entriesPerSector - 1) / entriesPerSector);
+
+  std::uint64_t sectorsUsed = 0;  // one past the highest sector in use
+  const auto use = [&sectorsUsed](std::uint64_t sector) {
+    sectorsUsed = std::max(sectorsUsed, sector + 1);
+  };
+  // The FAT's sectors: the first 109 listed in the header, the others in the DIFAT's chain.
+  std::vector<std::uint32_t> fat;
+  for (std::size_t index = 0; index < HeaderFatEntries && fat.size() < fatSectors; ++index) {
+    fat.push_back(LittleEndian(header, HeaderFatAt + 4 * index, 4));
+  }
+  std::uint32_t difat = LittleEndian(header, 0x44, 4);
+  std::uint64_t difatLeft = LittleEndian(header, 0x48, 4);
+  std::vector<unsigned char> difatSector;
+  while (fat.size() < fatSectors && difatLeft > 0 && difat < sectorsWithin) {
+    --difatLeft;
+    use(difat);
+    const std::span<const unsigned char> view =
+        bytes.View(start + (difat + std::uint64_t{1}) * sectorSize, sectorSize);
+    if (view.size() < sectorSize) {
+      break;
+    }
+    difatSector.assign(view.begin(), view.end());
+    for (std::uint64_t index = 0; index + 1 < entriesPerSector && fat.size() < fatSectors;
+         ++index) {
+      fat.push_back(LittleEndian(difatSector, 4 * index, 4));
+    }
+    difat = LittleEndian(difatSector, 4 * (entriesPerSector - 1), 4);
+  }
+
+  bool anyRead = false;
+  for (std::uint64_t index = 0; index < fat.size(); ++index) {
+    const std::uint32_t sector = fat[index];
+    if (sector > LastSectorNumber || sector >= sectorsWithin) {
+      continue;
+    }
+    use(sector);
+    const std::span<const unsigned char> entries =
+        bytes.View(start + (sector + std::uint64_t{1}) * sectorSize, sectorSize);
+    if (entries.size() < sectorSize) {
+      continue;
+    }
+    anyRead = true;
+    for (std::uint64_t entry = entriesPerSector; entry > 0; --entry) {
+      if (LittleEndian(entries, 4 * (entry - 1), 4) != FreeSector) {
+        use(index * entriesPerSector + entry - 1);
+        break;
+      }
+    }
+  }
+  if (!anyRead) {
+    return std::nullopt;
+  }
+  return std::min<std::uint64_t>((sectorsUsed + 1) * sectorSize, ProjectReadLimit);
+}
+
 FoundProject NotFound(std::string problem) {
   FoundProject found;
   found.project.problem = std::move(problem);
@@ -112,17 +185,29 @@ FoundProject FindProject(ProjectBytes& bytes, std::uint64_t markerOffset,
   // most likely the project's own, damaged.
   std::optional<std::pair<std::uint64_t, std::string>> nearestRefused;
   for (const std::uint64_t start : Candidates(bytes, entry, lowest)) {
-    const std::span<const unsigned char> header = bytes.View(start, HeaderSize);
-    const std::optional<std::uint64_t> bound =
-        header.size() == HeaderSize ? ExtentBound(header) : std::nullopt;
+    std::array<unsigned char, HeaderSize> header{};
+    {
+      const std::span<const unsigned char> view = bytes.View(start, HeaderSize);
+      if (view.size() < HeaderSize) {
+        continue;
+      }
+      std::copy(view.begin(), view.end(), header.begin());
+    }
+    const std::optional<std::uint64_t> bound = ExtentBound(header);
     const std::uint64_t needed = entry - start + EntrySize;
     if (!bound) {
       continue;
     }
-    // A header whose FAT is too small to reach the entry is damaged, or not this entry's: its
-    // bytes are read as far as the limit all the same, and the directory decides.
-    const std::uint64_t length =
-        *bound >= needed ? std::min<std::uint64_t>(*bound, ProjectReadLimit) : ProjectReadLimit;
+    // Only as far as the FAT marks sectors in use. A header whose FAT is too small to reach the
+    // entry is damaged, or not this entry's: its bytes are read as far as the limit all the same,
+    // and the directory decides.
+    const std::optional<std::uint64_t> extent = Extent(bytes, start, header);
+    std::uint64_t length = ProjectReadLimit;
+    if (extent && *extent >= needed) {
+      length = *extent;
+    } else if (*bound >= needed) {
+      length = std::min<std::uint64_t>(*bound, ProjectReadLimit);
+    }
     const std::span<const unsigned char> compoundFile =
         bytes.View(start, static_cast<std::size_t>(length));
     if (compoundFile.size() < needed || !vba::DirectoryHasEntryAt(compoundFile, entry - start)) {

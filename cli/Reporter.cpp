@@ -1,6 +1,10 @@
 // Each result printed in the run's output mode, the progress line drawn and erased, the summary.
 #include "cli/Reporter.h"
 
+#include <new>
+#include <optional>
+#include <string>
+
 #include "cli/EscapedText.h"
 #include "cli/JsonRecords.h"
 #include "cli/ProjectText.h"
@@ -28,7 +32,31 @@ Reporter::Reporter(const ScanOptions& options, OutputStream& output, OutputStrea
 
 bool Reporter::Accept(FileResult&& result) {
   totals_.Count(result);
-  PrintResult(result);
+  try {
+    PrintResult(result);
+  } catch (const std::bad_alloc&) {
+    // No memory to put the record together with its sources (each may hold tens of MiB): shown
+    // without them, and the project says why. Nothing of the record was printed yet.
+    if (!result.project || inspection_ != Inspection::ProjectAndSource) {
+      throw;
+    }
+    for (vba::Module& module : result.project->project.modules) {
+      std::string{}.swap(module.source);
+    }
+    std::optional<std::string>& problem = result.project->project.problem;
+    problem = (problem ? *problem + "; " : std::string{}) +
+              "the sources could not be shown: out of memory";
+    struct SourcesLeftOut {
+      explicit SourcesLeftOut(Inspection& shown) : inspection(shown) {
+        inspection = Inspection::Project;
+      }
+      SourcesLeftOut(const SourcesLeftOut&) = delete;
+      SourcesLeftOut& operator=(const SourcesLeftOut&) = delete;
+      ~SourcesLeftOut() { inspection = Inspection::ProjectAndSource; }
+      Inspection& inspection;
+    } const leftOut{inspection_};
+    PrintResult(result);
+  }
   return !output_.Ended();
 }
 

@@ -13,7 +13,17 @@
 
 namespace {
 
-// Reads the project of a file with macros from `bytes`; a failed read is the project's problem.
+constexpr const char* OutOfMemory = "out of memory";
+
+// A project that could not be read, and why.
+FoundProject Unread(const std::string& why) {
+  FoundProject failed;
+  failed.project.problem = "the project could not be read: " + why;
+  return failed;
+}
+
+// Reads the project of a file with macros from `bytes`; a failed read, or no memory for it, is
+// the project's problem.
 FoundProject InspectProject(ProjectBytes& bytes, const ScanReport& report) {
   std::optional<std::string> version;
   if (report.drawing) {
@@ -24,9 +34,10 @@ FoundProject InspectProject(ProjectBytes& bytes, const ScanReport& report) {
   } catch (const ScanStopped&) {
     throw;
   } catch (const EInOutError& error) {
-    FoundProject failed;
-    failed.project.problem = std::string{"the project could not be read: "} + error.what();
-    return failed;
+    return Unread(error.what());
+  } catch (const std::bad_alloc&) {
+    // What was read of the project is given up; the verdict stays the scan's.
+    return Unread(OutOfMemory);
   }
 }
 

@@ -116,6 +116,38 @@ TEST_F(InspectProjectTest, FindsTheProjectInADvbADrawingAnOfficeDocumentAndStand
       << piped.Describe();
 }
 
+TEST_F(InspectProjectTest, AProjectFromAPipeIsReadAsFarAsItsCompoundFileWithoutWaitingForTheEnd) {
+  // The writer keeps the pipe open after the bytes: the project is read from what its compound
+  // file's FAT marks in use, not from the size its header could map.
+  CompoundFileWriter large;
+  large.AddStream(u"Data", std::vector<unsigned char>(std::size_t{8} << 20U, 0x41));
+  AddVbaProject(large, CzechProject());
+  const WrittenCompoundFile withDifat = large.Write();
+  ASSERT_FALSE(withDifat.difatSectors.empty());  // more FAT sectors than the header lists
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string lines;
+  } cases[] = {
+      {"dvb", Text(WriteVbaProject(CzechProject()).bytes), CzechProjectLines(0)},
+      {"4096-byte sectors", Text(WriteVbaProject(CzechProject(), 4).bytes), CzechProjectLines(0)},
+      {"DIFAT", Text(withDifat.bytes), CzechProjectLines(0)},
+      {"drawing", Drawing2004(Text(WriteVbaProject(CzechProject()).bytes)),
+       "\tdrawing: AC1018, the 2004 format; its header announces a project section\n" +
+           CzechProjectLines(0x1010)},
+  };
+  for (const auto& piped : cases) {
+    ProcessRequest request;
+    request.standardInput = piped.bytes;
+    request.holdStandardInputOpen = true;
+    request.timeout = std::chrono::seconds(20);
+    const ProcessResult run = Run({"--inspect", "-"}, request);
+    ASSERT_FALSE(run.timedOut) << piped.name << "\n" << run.Describe();
+    EXPECT_EQ(run.exitStatus, 1) << piped.name << "\n" << run.Describe();
+    EXPECT_EQ(run.output, "-: macros\n" + piped.lines) << piped.name << "\n" << run.Describe();
+  }
+}
+
 TEST_F(InspectProjectTest, AnEmptyProjectSaysSo) {
   TestProject project;
   project.modules = {{.name = "ThisDrawing",

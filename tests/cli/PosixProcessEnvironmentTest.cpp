@@ -3,11 +3,78 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <thread>
 
+#include "ParsedJsonLines.h"
 #include "VbascanFixture.h"
+#include "tests/support/VbaProjectWriter.h"
 
 namespace {
+
+using Json = nlohmann::json;
+
+std::string Text(const std::vector<unsigned char>& bytes) { return {bytes.begin(), bytes.end()}; }
+
+// A project with one document module that runs a macro when it is loaded.
+TestProject SmallProject() {
+  TestProject project;
+  project.modules = {{.name = "ThisDrawing",
+                      .kind = TestModuleKind::Document,
+                      .source = "Attribute VB_Name = \"ThisDrawing\"\r\nSub AcadStartup()\r\nEnd "
+                                "Sub\r\n"}};
+  return project;
+}
+
+// The process that runs `program` (a path of its own), or none yet.
+std::optional<pid_t> ProcessRunning(const std::filesystem::path& program) {
+  std::error_code error;
+  for (std::filesystem::directory_iterator entry("/proc", error), end; !error && entry != end;
+       entry.increment(error)) {
+    const std::string name = entry->path().filename().string();
+    std::error_code linkError;
+    if (name.find_first_not_of("0123456789") == std::string::npos &&
+        std::filesystem::read_symlink(entry->path() / "exe", linkError) == program) {
+      return static_cast<pid_t>(std::stol(name));
+    }
+  }
+  return std::nullopt;
+}
+
+// The processor time a process has used, in clock ticks; none once it has ended.
+std::optional<long long> ProcessorTicks(pid_t process) {
+  std::ifstream stat("/proc/" + std::to_string(process) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const std::size_t nameEnd = line.rfind(')');
+  if (nameEnd == std::string::npos) {
+    return std::nullopt;
+  }
+  // After the name: the state, ten more fields, then the user and the system time.
+  std::istringstream fields(line.substr(nameEnd + 1));
+  std::string skipped;
+  for (int field = 0; field < 11; ++field) {
+    fields >> skipped;
+  }
+  long long user = 0;
+  long long system = 0;
+  fields >> user >> system;
+  return fields ? std::optional<long long>(user + system) : std::nullopt;
+}
+
+// A project whose one module holds the most source a module may: 4 MiB of "€" (one byte in code
+// page 1252), 12 MiB in UTF-8.
+TestProject LargeSourceProject() {
+  TestProject project;
+  std::string source = "Attribute VB_Name = \"Module1\"\r\n";
+  source.resize(std::size_t{4} << 20U, '\x80');
+  project.modules = {{.name = "Module1", .source = source}};
+  return project;
+}
 
 class PosixProcessEnvironmentTest : public VbascanTest {
  protected:
@@ -28,7 +95,6 @@ class PosixProcessEnvironmentTest : public VbascanTest {
     return RunProcess(request);
   }
 
- private:
   // prlimit, run as that user, starts the program itself, so the program must lie where that
   // user may go: a copy in the test's folder, since the build folder may be closed to others.
   [[nodiscard]] std::string ReachableProgram() const {
@@ -70,6 +136,22 @@ TEST_F(PosixProcessEnvironmentTest, RefusedThreadsLeaveFewerWorkersDownToTheMain
         << limit << "\n"
         << json.Describe();
     EXPECT_EQ(json.exitStatus, 3) << limit << "\n" << json.Describe();
+  }
+
+  // Results whose sources pass the budget of waiting results together (six of 12 MiB): where no
+  // thread is left to deliver them, the thread that scans delivers them before it goes on.
+  const TestProject project = LargeSourceProject();
+  for (int index = 0; index < 6; ++index) {
+    Write("sources/" + std::to_string(index) + ".dvb", Text(WriteVbaProject(project).bytes));
+  }
+  const std::vector<std::string> inspect{"-j", "4", "--inspect", "--source", "sources"};
+  const ProcessResult whole = Run(inspect);
+  ASSERT_EQ(whole.exitStatus, 1) << whole.errors;
+  ASSERT_EQ(whole.output.find("problem"), std::string::npos) << whole.output.substr(0, 2000);
+  for (const char* limit : {"--nproc=1", "--nproc=2", "--nproc=3"}) {
+    const ProcessResult lines = RunLimited(limit, inspect);
+    EXPECT_EQ(lines.exitStatus, 1) << limit << "\n" << lines.errors;
+    EXPECT_TRUE(lines.output == whole.output) << limit << "\n" << lines.output.substr(0, 2000);
   }
 }
 
@@ -170,6 +252,164 @@ TEST_F(PosixProcessEnvironmentTest, AddressSpaceLimitMakesAFolderTooLargeToListA
     EXPECT_EQ(run.output, expected) << jobs << "\n" << run.Describe();
     EXPECT_EQ(run.errors, "vbascan: tree/huge: I/O error 8.\n") << jobs << "\n" << run.Describe();
   }
+}
+
+// Not under a sanitizer, as above. What a project needs is the project's problem when no memory
+// is left for it: the verdict, the exit status and the other files stay what they are.
+TEST_F(PosixProcessEnvironmentTest, AddressSpaceLimitLeavesTheVerdictWhenAProjectFindsNoMemory) {
+  // A compound file of 60 MiB, its project after a large stream: read whole again, it cannot fit
+  // under 80 MB beside the program.
+  CompoundFileWriter large;
+  large.AddStream(u"Data", std::vector<unsigned char>(std::size_t{60} << 20U, 0x41));
+  AddVbaProject(large, SmallProject());
+  const std::string largeBytes = Text(large.Write().bytes);
+  Write("large.dvb", largeBytes);
+  Write("small.dvb", Text(WriteVbaProject(SmallProject()).bytes));
+  const std::string limit = "--as=80000000";
+  const std::string unread =
+      "\tproject: not found\n"
+      "\tproblem: the project could not be read: out of memory\n";
+  const std::string smallLines =
+      "small.dvb: macros\n"
+      "\tproject: VBAProject, code page 1252, at offset 0\n"
+      "\tmodule: ThisDrawing (document), 2 lines of code\n"
+      "\tauto-run: AcadStartup in ThisDrawing\n";
+
+  const ProcessResult plain = RunLimited(limit, {"--no-summary", "large.dvb"});
+  EXPECT_EQ(plain.exitStatus, 1) << plain.Describe();
+  EXPECT_EQ(plain.output, "large.dvb: macros\n") << plain.Describe();
+  const ProcessResult inspected =
+      RunLimited(limit, {"--no-summary", "--inspect", "large.dvb", "small.dvb"});
+  EXPECT_EQ(inspected.exitStatus, 1) << inspected.Describe();
+  EXPECT_EQ(inspected.output, "large.dvb: macros\n" + unread + smallLines) << inspected.Describe();
+  EXPECT_EQ(inspected.errors, "") << inspected.Describe();
+  // From a pipe, where the scan keeps what it reads.
+  ProcessRequest piped;
+  piped.standardInput = largeBytes;
+  const ProcessResult stream = RunLimited(limit, {"--inspect", "-"}, piped);
+  EXPECT_EQ(stream.exitStatus, 1) << stream.Describe();
+  EXPECT_EQ(stream.output, "-: macros\n" + unread) << stream.Describe();
+
+  // Four modules whose sources take 48 MiB as UTF-8 ("€" is one byte in code page 1252, three
+  // in UTF-8): under 300,000 KiB there is memory to read them, or to show them, but not for both.
+  TestProject bomb;
+  for (int index = 0; index < 4; ++index) {
+    const std::string name = "Module" + std::to_string(index);
+    std::string source = "Attribute VB_Name = \"" + name + "\"\r\n";
+    source.resize(std::size_t{4} << 20U, '\x80');  // the most a module may hold
+    bomb.modules.push_back({.name = name, .source = source});
+  }
+  Write("bomb.dvb", Text(WriteVbaProject(bomb).bytes));
+  const ProcessResult json =
+      RunLimited("--as=307200000", {"--inspect", "--source", "--json", "bomb.dvb", "small.dvb"});
+  EXPECT_EQ(json.exitStatus, 1) << json.Describe().substr(0, 2000);
+  const std::vector<Json> records = ParsedLines(json);
+  ASSERT_EQ(records.size(), 3U) << json.Describe().substr(0, 2000);
+  EXPECT_EQ(records[0]["verdict"], "macros");
+  const Json& bombProject = records[0]["project"];
+  ASSERT_TRUE(bombProject["problem"].is_string()) << bombProject.dump().substr(0, 2000);
+  EXPECT_TRUE(bombProject["problem"].get<std::string>().ends_with(": out of memory"))
+      << bombProject["problem"];
+  for (const Json& module : bombProject["modules"]) {
+    EXPECT_FALSE(module.contains("source"));  // a source is shown whole or not at all
+  }
+  EXPECT_EQ(records[1]["project"]["modules"][0]["source"], SmallProject().modules[0].source);
+  EXPECT_TRUE(records[1]["project"]["problem"].is_null());
+  EXPECT_EQ(records[2]["macros"], 2);
+
+  // A header that claims a compound file of 64 MiB in a file of 640 bytes costs the 640 bytes:
+  // eight at a time fit far under a limit that eight buffers of 64 MiB would not.
+  std::string claims(512, '\xFF');
+  const std::string signature = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
+  claims.replace(0, signature.size(), signature);
+  claims.replace(0x18, 0x34 - 0x18, std::string(0x34 - 0x18, '\0'));
+  claims[0x1A] = 3;                                             // major version
+  claims.replace(0x1C, 4, std::string("\xFE\xFF\x09\x00", 4));  // 512-byte sectors
+  claims.replace(0x2C, 4, std::string("\x00\x00\x01\x00", 4));  // 65,536 FAT sectors
+  std::string entry = std::string("_\0", 2) + MarkerBytes();
+  entry.resize(128, '\0');
+  for (int index = 0; index < 16; ++index) {
+    Write("claims/" + std::to_string(10 + index) + ".dvb", claims + entry);
+  }
+  const std::vector<std::string> arguments{"--inspect", "-j", "8", "--no-summary", "claims"};
+  const ProcessResult unlimited = Run(arguments);
+  ASSERT_EQ(unlimited.exitStatus, 1) << unlimited.Describe();
+  ASSERT_EQ(Pieces(unlimited.output).size(), 16U * 3) << unlimited.Describe();
+  const ProcessResult claimed = RunLimited("--as=200000000", arguments);
+  EXPECT_EQ(claimed.exitStatus, 1) << claimed.Describe();
+  EXPECT_EQ(claimed.output, unlimited.output) << claimed.Describe();
+  EXPECT_EQ(claimed.errors, "") << claimed.Describe();
+}
+
+// Not under a sanitizer, as above. Results wait in order behind a named pipe that has no writer
+// yet; with --source each would hold 12 MiB. Forty of them held at once do not fit under 450 MB,
+// and what a run holds stays within a fixed budget however many wait, so the run fits whole.
+TEST_F(PosixProcessEnvironmentTest, AddressSpaceLimitHoldsResultsWaitingBehindAPipeWithinBounds) {
+  const TestProject project = LargeSourceProject();
+  const std::string bytes = Text(WriteVbaProject(project).bytes);
+  constexpr int Files = 40;
+  std::string command = "set -o pipefail; /usr/bin/prlimit --as=450000000 " + ReachableProgram() +
+                        " --inspect --source -j 2 head";
+  std::string euros;
+  for (int index = 0; index < 26; ++index) {
+    euros += "\u20AC";
+  }
+  std::string expected = "head: clean\n";
+  for (int index = 0; index < Files; ++index) {
+    const std::string name = std::to_string(10 + index) + ".dvb";
+    Write(name, bytes);
+    command += " " + name;
+    // Each line cut to 80 bytes: the source's second line shows as 26 of its "€".
+    expected += name +
+                ": macros\n"
+                "\tproject: VBAProject, code page 1252, at offset 0\n"
+                "\tmodule: Module1 (standard), 1 line of code\n"
+                "\t\tAttribute VB_Name = \"Module1\"\n"
+                "\t\t" +
+                euros + "\n";
+  }
+  command += " | cut -b 1-80";
+  MakeFifo("head");
+
+  // The pipe's writer comes once the run has stopped working: every worker then waits, with the
+  // results that can wait; and all of them are made by then where none has to wait.
+  std::atomic<bool> runEnded{false};
+  std::thread writer([this, &runEnded] {
+    const std::filesystem::path program = Folder() / "bin" / "vbascan";
+    std::optional<pid_t> run;
+    std::optional<long long> ticks;
+    for (int idle = 0; idle < 5 && !runEnded;) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      if (!run) {
+        run = ProcessRunning(program);
+        continue;
+      }
+      const std::optional<long long> now = ProcessorTicks(*run);
+      if (!now) {
+        break;
+      }
+      idle = now == ticks ? idle + 1 : 0;
+      ticks = now;
+    }
+    for (; !runEnded; std::this_thread::sleep_for(std::chrono::milliseconds(100))) {
+      const int head = ::open((Folder() / "head").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (head >= 0) {
+        ::close(head);  // a clean file of no bytes
+        return;
+      }
+    }
+  });
+  ProcessRequest request;
+  request.arguments = {"/bin/bash", "-c", command};
+  request.workingFolder = Folder();
+  request.asUnprivilegedUser = true;
+  request.timeout = std::chrono::seconds(240);
+  const ProcessResult run = RunProcess(request);
+  runEnded = true;
+  writer.join();
+  EXPECT_EQ(run.exitStatus, 1) << run.Describe().substr(0, 3000);
+  EXPECT_EQ(run.output, expected) << run.Describe().substr(0, 3000);
+  EXPECT_TRUE(run.errors.starts_with("vbascan: 41 files,")) << run.Describe().substr(0, 3000);
 }
 
 }  // namespace
