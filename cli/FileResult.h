@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -9,6 +10,36 @@
 #include "scan/DrawingHeader.h"
 
 enum class Verdict { Macros, Clean, Error, Skipped };
+
+// A file's project, read as an optional is read, but held apart: few results have one, and the
+// thousands of results and jobs that wait in the pipeline's window, moved from thread to thread,
+// stay small (a project held in place tripled what each file costs to move).
+class HeldProject {
+ public:
+  HeldProject() = default;
+  HeldProject(const HeldProject& other)
+      : held_(other.held_ ? std::make_unique<FoundProject>(*other.held_) : nullptr) {}
+  HeldProject(HeldProject&&) noexcept = default;
+  HeldProject& operator=(const HeldProject& other) {
+    held_ = other.held_ ? std::make_unique<FoundProject>(*other.held_) : nullptr;
+    return *this;
+  }
+  HeldProject& operator=(HeldProject&&) noexcept = default;
+  HeldProject& operator=(std::optional<FoundProject>&& found) {
+    held_ = found ? std::make_unique<FoundProject>(std::move(*found)) : nullptr;
+    return *this;
+  }
+  ~HeldProject() = default;
+
+  explicit operator bool() const { return held_ != nullptr; }
+  const FoundProject& operator*() const { return *held_; }
+  FoundProject& operator*() { return *held_; }
+  const FoundProject* operator->() const { return held_.get(); }
+  FoundProject* operator->() { return held_.get(); }
+
+ private:
+  std::unique_ptr<FoundProject> held_;
+};
 
 struct FileResult {
   std::string path;
@@ -21,7 +52,7 @@ struct FileResult {
   std::string message;  // the error's message for Verdict::Error, the reason for Verdict::Skipped
   // With --inspect: the header of a drawing, and for a file with macros its project.
   std::optional<DrawingHeader> drawing;
-  std::optional<FoundProject> project;
+  HeldProject project;
 };
 
 // The word a verdict is printed as: "macros", "clean", "error" or "skipped".
