@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """Paired timings on a machine that other work shares: in each round, hyperfine times every
-command a few times, one command after the other, so that the commands of a round meet the same
-load; the figures are medians over the rounds, and each ratio is the median of the ratios within a
-round (paired), not a ratio of two medians.
+command (once by default), one command right after the other, so that the commands of a round
+meet the same load; the figures are medians over the rounds, and each ratio is the median of the
+ratios within a round (paired), not a ratio of two medians.
 
-Usage: paired.py [--rounds N] [--runs N] [--cpus LIST] NAME=COMMAND... 
+Usage: paired.py [--rounds N] [--runs N] [--warmup N] [--cpus LIST] NAME=COMMAND...
 The first command is the reference: each ratio is (command's time / reference's time).
 Needs hyperfine; --cpus pins every command with taskset -c LIST.
 """
@@ -19,8 +19,9 @@ import tempfile
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--rounds", type=int, default=15)
-    parser.add_argument("--runs", type=int, default=3, help="runs of each command in a round")
+    parser.add_argument("--rounds", type=int, default=31)
+    parser.add_argument("--runs", type=int, default=1, help="runs of each command in a round")
+    parser.add_argument("--warmup", type=int, default=0, help="untimed runs before each command's")
     parser.add_argument("--cpus", default="")
     parser.add_argument("commands", nargs="+", help="NAME=COMMAND")
     args = parser.parse_args()
@@ -33,7 +34,7 @@ def main():
             # The order turns from round to round, so that no command always runs first.
             shift = round_index % len(named)
             order = named[shift:] + named[:shift]
-            hyperfine = ["hyperfine", "-N", "-i", "--style", "none", "--warmup", "1",
+            hyperfine = ["hyperfine", "-N", "-i", "--style", "none", "--warmup", str(args.warmup),
                          "--runs", str(args.runs), "--export-json", export]
             for name, command in order:
                 hyperfine += ["--command-name", name, prefix + command]
