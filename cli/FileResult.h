@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -9,6 +10,41 @@
 #include "scan/DrawingHeader.h"
 
 enum class Verdict { Macros, Clean, Error, Skipped };
+
+// An optional value held apart, read as an optional is read: few results have one, and the
+// thousands of results and jobs that wait in the pipeline's window, moved from thread to thread
+// under its lock, stay small (held in place, a project and a drawing's header made each file
+// dearer to move with default workers).
+template <typename Value>
+class Held {
+ public:
+  Held() = default;
+  Held(const Held& other) : held_(other.held_ ? std::make_unique<Value>(*other.held_) : nullptr) {}
+  Held(Held&&) noexcept = default;
+  Held& operator=(const Held& other) {
+    held_ = other.held_ ? std::make_unique<Value>(*other.held_) : nullptr;
+    return *this;
+  }
+  Held& operator=(Held&&) noexcept = default;
+  Held& operator=(std::optional<Value>&& value) {
+    held_ = value ? std::make_unique<Value>(std::move(*value)) : nullptr;
+    return *this;
+  }
+  Held& operator=(const std::optional<Value>& value) {
+    held_ = value ? std::make_unique<Value>(*value) : nullptr;
+    return *this;
+  }
+  ~Held() = default;
+
+  explicit operator bool() const { return held_ != nullptr; }
+  const Value& operator*() const { return *held_; }
+  Value& operator*() { return *held_; }
+  const Value* operator->() const { return held_.get(); }
+  Value* operator->() { return held_.get(); }
+
+ private:
+  std::unique_ptr<Value> held_;
+};
 
 struct FileResult {
   std::string path;
@@ -20,8 +56,8 @@ struct FileResult {
   int errorCode = 0;                          // set for Verdict::Error
   std::string message;  // the error's message for Verdict::Error, the reason for Verdict::Skipped
   // With --inspect: the header of a drawing, and for a file with macros its project.
-  std::optional<DrawingHeader> drawing;
-  std::optional<FoundProject> project;
+  Held<DrawingHeader> drawing;
+  Held<FoundProject> project;
 };
 
 // The word a verdict is printed as: "macros", "clean", "error" or "skipped".

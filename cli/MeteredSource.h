@@ -2,19 +2,23 @@
 // that are still reading.
 #pragma once
 
+#include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 #include "scan/EInOutError.h"
 #include "scan/os/ByteSource.h"
 
-// Shared by every scan of a run; any thread may use it.
+// Shared by every scan of a run; any thread may use it. Each thread adds to a counter of its own
+// and the stop flag has a cache line to itself, so that the workers, which read once or twice a
+// small file, do not pass one cache line between them for every file.
 class ReadMeter {
  public:
-  void Add(std::uint64_t bytes) { bytesRead_.fetch_add(bytes, std::memory_order_relaxed); }
-  [[nodiscard]] std::uint64_t BytesRead() const {
-    return bytesRead_.load(std::memory_order_relaxed);
+  void Add(std::uint64_t bytes) {
+    counters_[ThreadSlot()].bytes.fetch_add(bytes, std::memory_order_relaxed);
   }
+  [[nodiscard]] std::uint64_t BytesRead() const;
   // From now on every read of a metered source raises ScanStopped.
   void RequestStop() { stopRequested_.store(true, std::memory_order_relaxed); }
   [[nodiscard]] bool StopRequested() const {
@@ -22,8 +26,16 @@ class ReadMeter {
   }
 
  private:
-  std::atomic<std::uint64_t> bytesRead_{0};
-  std::atomic<bool> stopRequested_{false};
+  static constexpr std::size_t Slots = 64;
+  static constexpr std::size_t CacheLine = 64;
+  struct alignas(CacheLine) Counter {
+    std::atomic<std::uint64_t> bytes{0};
+  };
+  // The calling thread's counter: threads take the slots in turn as they first add.
+  static std::size_t ThreadSlot();
+
+  std::array<Counter, Slots> counters_{};
+  alignas(CacheLine) std::atomic<bool> stopRequested_{false};
 };
 
 // Raised by a read after the run asked to stop; the scan it ends has no result. It is an

@@ -51,6 +51,11 @@ Traces() {
 for program in "${programs[@]}" Uninstall.exe; do
   [[ -s $folder/$program ]] || Fail "not installed: Program Files/vbatest/$program"
 done
+# A scan of the programs' folder in Program Files, by the vbascan.exe installed there, is clean.
+if [[ -s $folder/vbascan.exe ]]; then
+  "$(dirname "$0")/check-clean.sh" --run-with "$wine_run" "$folder/vbascan.exe" "$folder" \
+    >/dev/null || Fail "a file installed in Program Files holds the marker"
+fi
 find "$drive_c" -path '*Start Menu*' -name 'vbatest.lnk' | grep -q . ||
   Fail "no Start-menu entry for the window"
 # The uninstaller's link is named in Czech, as the program's texts are.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes the Debian package from a configured build folder into a scratch folder and checks that
 # it holds both programs, the icon, the desktop entry and the manual page, and names what the
-# window needs to look as designed.
+# window needs to look as designed, and that none of its files holds the marker.
 set -euo pipefail
 build=$1
 scratch=$(mktemp -d)
@@ -45,4 +45,6 @@ zgrep -qx '\.SH EXAMPLES' "$scratch/root/usr/share/man/man1/vbascan.1.gz" ||
   { echo "vbascan.1 has no section EXAMPLES" >&2; status=1; }
 grep -q '^License: Expat' "$scratch/root/usr/share/doc/vbatest/copyright" ||
   { echo "the copyright file names no licence" >&2; status=1; }
+# Nothing the package installs holds the marker, scanned by the vbascan built.
+"$(dirname "$0")/check-clean.sh" "$build/cli/vbascan" "$scratch/root" >/dev/null || status=1
 exit $status

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes the Windows zip from a configured build folder into a scratch folder and checks that it
 # holds the programs the build makes, the README and the licence texts, and that the programs
-# need no DLL but the system's own.
+# need no DLL but the system's own, and that none of its files holds the marker.
 # Usage: check-zip.sh BUILD-FOLDER ZIP-NAME PROGRAM.exe...
 set -euo pipefail
 build=$1
@@ -33,4 +33,10 @@ for program in "${programs[@]}"; do
     fi
   done < <(x86_64-w64-mingw32-objdump -p "$scratch/$name/$program" | sed -n 's/^\s*DLL Name: //p')
 done
+# No file of the zip holds the marker, scanned by the zip's own vbascan.exe under Wine.
+if [[ " ${programs[*]} " == *" vbascan.exe "* ]]; then
+  here=$(dirname "$0")
+  "$here/check-clean.sh" --run-with "$here/../cmake/wine-run.sh" "$scratch/$name/vbascan.exe" \
+    "$scratch/$name" >/dev/null || status=1
+fi
 exit $status

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "Marker.h"
@@ -20,11 +21,14 @@ namespace {
 constexpr std::size_t MarkerLength = VbaProjectMarker.size();
 constexpr unsigned char FirstByte = VbaProjectMarker.front();
 constexpr unsigned char LastByte = VbaProjectMarker.back();
-// The first byte occurs in the marker only in first place; the matcher's state relies on it.
-static_assert(std::count(VbaProjectMarker.begin(), VbaProjectMarker.end(), FirstByte) == 1);
+// The first byte occurs in the marker only in first place (the name holds it once, and the high
+// bytes are 00); the matcher's state relies on it.
+static_assert(FirstByte != 0 &&
+              ProjectMarker::Name.find(static_cast<char>(FirstByte), 1) == std::string_view::npos);
 
-bool MarkerAt(const unsigned char* start) {
-  return std::memcmp(start, VbaProjectMarker.data(), MarkerLength) == 0;
+// `marker` is VbaProjectMarker.data(), asked for once a search.
+bool MarkerAt(const unsigned char* start, const unsigned char* marker) {
+  return std::memcmp(start, marker, MarkerLength) == 0;
 }
 
 // Byte by byte with memchr between candidates: right on every processor, fast on most inputs.
@@ -34,6 +38,7 @@ std::size_t FindMarkerPortable(std::span<const unsigned char> data, std::size_t 
     return NoMarker;
   }
   const unsigned char* base = data.data();
+  const unsigned char* marker = VbaProjectMarker.data();
   const std::size_t lastStart = data.size() - MarkerLength;
   for (std::size_t start = from; start <= lastStart; ++start) {
     // Jump to the next first byte of the marker.
@@ -43,7 +48,7 @@ std::size_t FindMarkerPortable(std::span<const unsigned char> data, std::size_t 
     }
     start = static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - base);
     // Compare the whole marker there.
-    if (base[start + MarkerLength - 1] == LastByte && MarkerAt(base + start)) {
+    if (base[start + MarkerLength - 1] == LastByte && MarkerAt(base + start, marker)) {
       return start;
     }
   }
@@ -55,10 +60,11 @@ std::size_t FindMarkerPortable(std::span<const unsigned char> data, std::size_t 
 // The first candidate in `bits` (bit i stands for the start stepStart + i) that holds the whole
 // marker, or NoMarker.
 template <typename CandidateMask>
-std::size_t CheckCandidates(const unsigned char* step, std::size_t stepStart, CandidateMask bits) {
+std::size_t CheckCandidates(const unsigned char* step, std::size_t stepStart, CandidateMask bits,
+                            const unsigned char* marker) {
   while (bits != 0) {
     const auto offset = static_cast<std::size_t>(std::countr_zero(bits));
-    if (MarkerAt(step + offset)) {
+    if (MarkerAt(step + offset, marker)) {
       return stepStart + offset;
     }
     bits &= bits - 1;
@@ -73,6 +79,7 @@ std::size_t FindMarkerSse2(std::span<const unsigned char> data, std::size_t from
   }
   constexpr std::size_t StepStarts = 64;
   const unsigned char* base = data.data();
+  const unsigned char* marker = VbaProjectMarker.data();
   const std::size_t startsEnd = data.size() - MarkerLength + 1;
   const __m128i first = _mm_set1_epi8(static_cast<char>(FirstByte));
   const __m128i last = _mm_set1_epi8(static_cast<char>(LastByte));
@@ -97,7 +104,7 @@ std::size_t FindMarkerSse2(std::span<const unsigned char> data, std::size_t from
       return static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(c)));
     };
     const std::uint64_t bits = mask(c0) | mask(c1) << 16 | mask(c2) << 32 | mask(c3) << 48;
-    if (const std::size_t found = CheckCandidates(step, start, bits); found != NoMarker) {
+    if (const std::size_t found = CheckCandidates(step, start, bits, marker); found != NoMarker) {
       return found;
     }
   }
@@ -113,6 +120,7 @@ __attribute__((target("avx2"))) std::size_t FindMarkerAvx2(std::span<const unsig
   }
   constexpr std::size_t StepStarts = 128;
   const unsigned char* base = data.data();
+  const unsigned char* marker = VbaProjectMarker.data();
   const std::size_t startsEnd = data.size() - MarkerLength + 1;
   const __m256i first = _mm256_set1_epi8(static_cast<char>(FirstByte));
   const __m256i last = _mm256_set1_epi8(static_cast<char>(LastByte));
@@ -139,10 +147,11 @@ __attribute__((target("avx2"))) std::size_t FindMarkerAvx2(std::span<const unsig
     };
     const std::uint64_t low = mask(c0) | mask(c1) << 32;
     const std::uint64_t high = mask(c2) | mask(c3) << 32;
-    if (const std::size_t found = CheckCandidates(step, start, low); found != NoMarker) {
+    if (const std::size_t found = CheckCandidates(step, start, low, marker); found != NoMarker) {
       return found;
     }
-    if (const std::size_t found = CheckCandidates(step + 64, start + 64, high); found != NoMarker) {
+    if (const std::size_t found = CheckCandidates(step + 64, start + 64, high, marker);
+        found != NoMarker) {
       return found;
     }
   }

@@ -11,6 +11,7 @@
 #include "EFormatError.h"
 #include "ProjectStream.h"
 #include "SourceText.h"
+#include "scan/Marker.h"
 #include "scan/os/CodePage.h"
 
 namespace vba {
@@ -78,7 +79,7 @@ std::size_t FindVbaStorage(const CompoundFile& file, std::optional<std::uint64_t
     for (std::size_t entry = 0; entry < entries.size(); ++entry) {
       const auto parent = file.Parent(entry);
       if (entries[entry].type == EntryType::Stream &&
-          SameEntryName(entries[entry].name, u"_VBA_PROJECT") && parent) {
+          SameEntryName(entries[entry].name, ProjectStreamName()) && parent) {
         return *parent;
       }
     }
@@ -96,10 +97,10 @@ std::size_t FindVbaStorage(const CompoundFile& file, std::optional<std::uint64_t
     }
     return *parent;
   }
-  if (file.Child(*entry, u"_VBA_PROJECT")) {
+  if (file.Child(*entry, ProjectStreamName())) {
     return *entry;
   }
-  if (const auto vba = file.Child(*entry, u"VBA"); vba && file.Child(*vba, u"_VBA_PROJECT")) {
+  if (const auto vba = file.Child(*entry, u"VBA"); vba && file.Child(*vba, ProjectStreamName())) {
     return *vba;
   }
   throw EFormatError(where + " is a storage that holds no VBA project");
