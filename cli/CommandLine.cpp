@@ -47,7 +47,7 @@ constexpr const char* InspectHelp = R"(What --inspect shows:
   "auto-run: PROCEDURE in MODULE" for each procedure that runs without being called,
   "empty project" when no module holds a line of code, and "problem: ..." when the
   project could not be found or read whole. With --source each module's lines follow it,
-  indented by two tabs, escaped as names are. The project is found from the marker: the
+  indented by two tabs, escaped as project names are. The project is found from the marker: the
   compound file whose directory holds the marker's entry, within 64 MiB before it, and at
   most 64 MiB of it are read; from standard input or a pipe the last 16 MiB read are kept
   for it while the scan runs. --inspect changes no verdict and no exit status; it goes with
