@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "cli/ProjectFinder.h"
+#include "vba/locate/LocateProject.h"
 #include "scan/DrawingHeader.h"
 
 enum class Verdict { Macros, Clean, Error, Skipped };
@@ -57,7 +57,7 @@ struct FileResult {
   std::string message;  // the error's message for Verdict::Error, the reason for Verdict::Skipped
   // With --inspect: the header of a drawing, and for a file with macros its project.
   Held<DrawingHeader> drawing;
-  Held<FoundProject> project;
+  Held<vba::FoundProject> project;
 };
 
 // The word a verdict is printed as: "macros", "clean", "error" or "skipped".

@@ -91,7 +91,7 @@ Json DrawingRecord(const DrawingHeader& drawing) {
   return record;
 }
 
-Json ProjectRecord(const FoundProject& found, bool withSource) {
+Json ProjectRecord(const vba::FoundProject& found, bool withSource) {
   const vba::Project& project = found.project;
   Json record;
   record["offset"] = OrNull(found.offset);
@@ -113,6 +113,12 @@ Json ProjectRecord(const FoundProject& found, bool withSource) {
   }
   record["empty"] = found.offset && IsEmptyProject(project);
   record["problem"] = OrNull(project.problem);
+  record["problems"] = Json::array();
+  for (const vba::Problem& problem : project.problems) {
+    record["problems"].push_back({{"kind", vba::KindName(problem.kind)},
+                                  {"where", problem.where},
+                                  {"message", problem.message}});
+  }
   return record;
 }
 

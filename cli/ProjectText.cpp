@@ -74,7 +74,7 @@ std::string InspectionLines(const FileResult& result, bool withSource) {
   if (!result.project) {
     return lines;
   }
-  const FoundProject& found = *result.project;
+  const vba::FoundProject& found = *result.project;
   const vba::Project& project = found.project;
   if (!found.offset) {
     lines += "\tproject: not found\n";

@@ -43,9 +43,10 @@ bool Reporter::Accept(FileResult&& result) {
     for (vba::Module& module : result.project->project.modules) {
       std::string{}.swap(module.source);
     }
-    std::optional<std::string>& problem = result.project->project.problem;
-    problem = (problem ? *problem + "; " : std::string{}) +
-              "the sources could not be shown: out of memory";
+    constexpr const char* NotShown = "the sources could not be shown: out of memory";
+    vba::Project& project = result.project->project;
+    project.problem = (project.problem ? *project.problem + "; " : std::string{}) + NotShown;
+    project.problems.push_back({vba::ProblemKind::OutOfMemory, "sources", NotShown});
     struct SourcesLeftOut {
       explicit SourcesLeftOut(Inspection& shown) : inspection(shown) {
         inspection = Inspection::Project;

@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "cli/MeteredSource.h"
-#include "cli/ProjectBytes.h"
 #include "cli/SettledJobs.h"
 #include "scan/ScanDrawing.h"
 #include "scan/os/SystemCodes.h"
@@ -16,28 +15,31 @@ namespace {
 constexpr const char* OutOfMemory = "out of memory";
 
 // A project that could not be read, and why.
-FoundProject Unread(const std::string& why) {
-  FoundProject failed;
-  failed.project.problem = "the project could not be read: " + why;
+vba::FoundProject Unread(vba::ProblemKind kind, const std::string& why) {
+  vba::FoundProject failed;
+  const std::string message = "the project could not be read: " + why;
+  failed.project.problem = message;
+  failed.project.problems.push_back({kind, "file", message});
   return failed;
 }
 
 // Reads the project of a file with macros from `bytes`; a failed read, or no memory for it, is
 // the project's problem.
-FoundProject InspectProject(ProjectBytes& bytes, const ScanReport& report) {
-  std::optional<std::string> version;
+vba::FoundProject InspectProject(vba::ProjectBytes& bytes, const ScanReport& report) {
+  vba::MarkerPlace marker;
+  marker.offset = *report.markerOffset;
   if (report.drawing) {
-    version = report.drawing->version;
+    marker.drawingVersion = report.drawing->version;
   }
   try {
-    return FindProject(bytes, *report.markerOffset, version);
+    return vba::LocateProject(bytes, marker);
   } catch (const ScanStopped&) {
     throw;
   } catch (const EInOutError& error) {
-    return Unread(error.what());
+    return Unread(vba::ProblemKind::ReadFailed, error.what());
   } catch (const std::bad_alloc&) {
     // What was read of the project is given up; the verdict stays the scan's.
-    return Unread(OutOfMemory);
+    return Unread(vba::ProblemKind::OutOfMemory, OutOfMemory);
   }
 }
 
@@ -50,15 +52,15 @@ ScanReport ScanMetered(os::ByteSource& source, const ScanJob& job, FileResult& r
     return scanner.ScanSource(metered, reached);
   }
   ScanReport report;
-  std::optional<FoundProject> project;
+  std::optional<vba::FoundProject> project;
   if (metered.CurrentSize()) {
     report = scanner.ScanSource(metered, reached);
     if (report.markerOffset) {
-      FileBytes bytes(metered);
+      vba::FileBytes bytes(metered);
       project = InspectProject(bytes, report);
     }
   } else {
-    StreamBytes bytes(metered);
+    vba::StreamBytes bytes(metered);
     report = scanner.ScanSource(bytes, reached);
     if (report.markerOffset) {
       project = InspectProject(bytes, report);

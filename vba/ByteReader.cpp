@@ -1,17 +1,23 @@
 // The bounded reader's checked reads.
 #include "ByteReader.h"
 
+#include <algorithm>
 #include <string>
 
 #include "EFormatError.h"
 
 namespace vba {
+namespace {
+
+std::string Number(std::uint64_t value) { return std::to_string(value); }
+
+}  // namespace
 
 void ByteReader::Require(std::size_t count) const {
   if (count > Remaining()) {
-    throw EFormatError(std::string(what_) + " ends at byte " +
-                       std::to_string(origin_ + bytes_.size()) + ", inside a field of " +
-                       std::to_string(count) + " bytes at byte " + std::to_string(Offset()));
+    throw EFormatError(std::string(what_) + " ends at byte " + Number(origin_ + bytes_.size()) +
+                       ", inside a field of " + Number(count) + " bytes at byte " +
+                       Number(Offset()));
   }
 }
 
@@ -45,5 +51,41 @@ std::uint64_t ByteReader::U64() {
 }
 
 void ByteReader::Skip(std::size_t count) { Bytes(count); }
+
+void ByteReader::Seek(std::uint64_t position) {
+  if (position > bytes_.size()) {
+    throw EFormatError(std::string(what_) + " ends at byte " + Number(origin_ + bytes_.size()) +
+                       ", before byte " + Number(origin_ + position));
+  }
+  position_ = static_cast<std::size_t>(position);
+}
+
+void ByteReader::Back(std::size_t count) {
+  if (count > position_) {
+    throw EFormatError(std::string(what_) + " reaches " + Number(count) + " bytes back; its view has " +
+                       Number(position_));
+  }
+  position_ -= count;
+}
+
+ByteReader ByteReader::Child(std::uint64_t offset, std::uint64_t count,
+                             std::string_view what) const {
+  if (offset > bytes_.size() || count > bytes_.size() - offset) {
+    throw EFormatError(std::string(what) + " of " + Number(count) + " bytes at byte " +
+                       Number(origin_ + offset) + " runs past the end of the " +
+                       std::string(what_) + " at byte " + Number(origin_ + bytes_.size()));
+  }
+  return {bytes_.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(count)), what,
+          origin_ + static_cast<std::size_t>(offset)};
+}
+
+std::span<const unsigned char> ByteReader::Within(std::uint64_t offset,
+                                                  std::uint64_t count) const {
+  if (offset >= bytes_.size()) {
+    return {};
+  }
+  return bytes_.subspan(static_cast<std::size_t>(offset),
+                        static_cast<std::size_t>(std::min<std::uint64_t>(count, bytes_.size() - offset)));
+}
 
 }  // namespace vba

@@ -1,5 +1,6 @@
 // A reader over a bounded span of bytes: every read is checked against what is left, and a read
-// that would run past the end raises EFormatError instead of reaching outside the span.
+// that would run past the end raises EFormatError instead of reaching outside the span. It reads
+// front to back, and at random too: a child reader over a range, a seek, a step back.
 #pragma once
 
 #include <cstddef>
@@ -19,6 +20,7 @@ class ByteReader {
   [[nodiscard]] std::size_t Position() const { return position_; }
   // The position counted from `origin`'s start.
   [[nodiscard]] std::size_t Offset() const { return origin_ + position_; }
+  [[nodiscard]] std::size_t Size() const { return bytes_.size(); }
   [[nodiscard]] std::size_t Remaining() const { return bytes_.size() - position_; }
   [[nodiscard]] bool AtEnd() const { return position_ == bytes_.size(); }
 
@@ -30,6 +32,19 @@ class ByteReader {
   // The next `count` bytes, a view into the span.
   std::span<const unsigned char> Bytes(std::size_t count);
   void Skip(std::size_t count);
+  // Moves to `position` (at most Size()).
+  void Seek(std::uint64_t position);
+  // Moves `count` bytes back (at most Position()).
+  void Back(std::size_t count);
+
+  // A reader of the `count` bytes at `offset`, named `what` (which must outlive it), which must
+  // lie in the span whole; its positions count from this reader's origin.
+  [[nodiscard]] ByteReader Child(std::uint64_t offset, std::uint64_t count,
+                                 std::string_view what) const;
+  // The bytes of the `count` at `offset` that lie in the span: all of them, fewer where the span
+  // ends first, none where it ends before `offset`.
+  [[nodiscard]] std::span<const unsigned char> Within(std::uint64_t offset,
+                                                      std::uint64_t count) const;
 
  private:
   // Invariant: position_ <= bytes_.size().

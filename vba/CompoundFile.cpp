@@ -6,16 +6,17 @@
 
 #include "ByteReader.h"
 #include "EFormatError.h"
+#include "vba/cfb/Layout.h"
 #include "scan/os/CodePage.h"
 
 namespace vba {
 namespace {
 
-constexpr std::array<unsigned char, 8> Signature = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-constexpr std::uint32_t EndOfChain = 0xFFFFFFFE;
+using cfb::EndOfChain;
+using cfb::EntrySize;
+using cfb::HeaderDifatEntries;
+using cfb::Signature;
 constexpr std::uint32_t NoStream = 0xFFFFFFFF;
-constexpr std::size_t HeaderDifatEntries = 109;
-constexpr std::size_t EntrySize = 128;
 constexpr std::size_t MiniSectorSize = 64;
 constexpr std::uint64_t MiniStreamCutoff = 4096;
 
@@ -49,11 +50,8 @@ std::vector<std::uint32_t> Numbers(std::span<const unsigned char> sector, const 
 // The sector's bytes that lie in the file: all of them, or fewer for a last sector cut short.
 std::span<const unsigned char> SectorIn(std::span<const unsigned char> bytes,
                                         std::size_t sectorSize, std::uint32_t sector) {
-  const std::uint64_t start = (std::uint64_t{sector} + 1) * sectorSize;
-  if (start >= bytes.size()) {
-    return {};
-  }
-  return bytes.subspan(start, std::min<std::uint64_t>(sectorSize, bytes.size() - start));
+  return ByteReader(bytes, "compound file").Within((std::uint64_t{sector} + 1) * sectorSize,
+                                                   sectorSize);
 }
 
 // A sector of the file's own structures, which must lie in the file whole.
@@ -372,12 +370,13 @@ std::vector<unsigned char> CompoundFile::ReadMini(std::uint32_t start, std::uint
   }
   const auto& miniFat = *miniFat_;
   const auto& miniStream = *miniStream_;
+  const ByteReader mini(miniStream, "mini stream");
   std::vector<bool> seen(miniFat.size(), false);
   std::vector<unsigned char> data;
   data.reserve(size);
   std::uint32_t sector = start;
   while (data.size() < size) {
-    if (sector >= miniFat.size() || std::uint64_t{sector} * MiniSectorSize >= miniStream.size()) {
+    if (sector >= miniFat.size() || mini.Within(std::uint64_t{sector} * MiniSectorSize, 1).empty()) {
       throw EFormatError("mini sector chain of the " + what + " reaches mini sector " +
                          SectorName(sector) + " after " + Number(data.size()) + " of its " +
                          Number(size) + " bytes");
@@ -387,12 +386,11 @@ std::vector<unsigned char> CompoundFile::ReadMini(std::uint32_t start, std::uint
                          Number(sector));
     }
     seen[sector] = true;
-    const std::size_t from = std::size_t{sector} * MiniSectorSize;
     const std::size_t wanted = std::min<std::uint64_t>(MiniSectorSize, size - data.size());
-    if (miniStream.size() - from < wanted) {
+    const auto piece = mini.Within(std::uint64_t{sector} * MiniSectorSize, wanted);
+    if (piece.size() < wanted) {
       throw EFormatError("the " + what + " runs past the end of the mini stream");
     }
-    const auto piece = std::span(miniStream).subspan(from, wanted);
     data.insert(data.end(), piece.begin(), piece.end());
     sector = miniFat[sector];
   }

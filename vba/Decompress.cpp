@@ -1,6 +1,12 @@
 // Decompression of compressed containers: raw chunks and chunks of literals and copy tokens.
 #include "Decompress.h"
 
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <string>
+#include <string_view>
+
 #include "ByteReader.h"
 #include "EFormatError.h"
 
@@ -30,11 +36,22 @@ class Output {
     Room(1);
     bytes_.push_back(byte);
   }
-  // Copies `length` bytes from `offset` bytes back; the source may overlap what it writes.
-  void Copy(std::size_t offset, std::size_t length) {
+  // Copies `length` bytes from `offset` bytes back within the chunk, for the copy token at `at`;
+  // the source may overlap what it writes.
+  void Copy(std::size_t offset, std::size_t length, std::size_t at) {
+    // The token's name for the failure's message, made without a heap allocation per token.
+    constexpr std::string_view Prefix = "copy token at byte ";
+    std::array<char, Prefix.size() + 24> name{};
+    std::ranges::copy(Prefix, name.begin());
+    const auto end = std::to_chars(name.data() + Prefix.size(), name.data() + name.size(), at).ptr;
+    ByteReader chunk(std::span<const unsigned char>(bytes_).subspan(chunkStart_),
+                     std::string_view(name.data(), static_cast<std::size_t>(end - name.data())));
+    chunk.Seek(chunk.Size());
+    chunk.Back(offset);
+    const std::size_t from = chunkStart_ + chunk.Position();
     Room(length);
     for (std::size_t count = 0; count < length; ++count) {
-      bytes_.push_back(bytes_[bytes_.size() - offset]);
+      bytes_.push_back(bytes_[from + count]);
     }
   }
 
@@ -49,8 +66,9 @@ class Output {
                          " expands past 4096 bytes");
     }
     if (bytes_.size() + count > cap_) {
-      throw EFormatError("decompressed data exceeds the limit of " + std::to_string(cap_) +
-                         " bytes");
+      throw EFormatError(
+          "decompressed data exceeds the limit of " + std::to_string(cap_) + " bytes",
+          ProblemKind::LimitReached);
     }
   }
 };
@@ -70,12 +88,7 @@ void DecompressTokens(ByteReader& chunk, Output& output) {
       const unsigned lengthBits = 16 - offsetBits;
       const std::size_t length = (copyToken & ((1U << lengthBits) - 1)) + 3;
       const std::size_t offset = (static_cast<unsigned>(copyToken) >> lengthBits) + 1;
-      if (offset > produced) {
-        throw EFormatError("copy token at byte " + std::to_string(at) + " reaches " +
-                           std::to_string(offset) + " bytes back; its chunk has " +
-                           std::to_string(produced));
-      }
-      output.Copy(offset, length);
+      output.Copy(offset, length, at);
     }
   }
 }
@@ -116,6 +129,7 @@ Decompressed Decompress(std::span<const unsigned char> container, std::size_t ca
     }
   } catch (const EFormatError& error) {
     result.problem = error.what();
+    result.limitReached = error.Kind() == ProblemKind::LimitReached;
   }
   return result;
 }

@@ -12,6 +12,7 @@ namespace vba {
 struct Decompressed {
   std::vector<unsigned char> bytes;    // what was decompressed, up to the first fault
   std::optional<std::string> problem;  // the fault, if any
+  bool limitReached = false;           // the fault is the cap, not the bytes
 };
 
 // Decompresses `container` into at most `cap` bytes. A container is a signature byte 01 and

@@ -81,7 +81,8 @@ DirInfo ParseDirStream(std::span<const unsigned char> stream, std::size_t maxMod
         }
         if (info.modules.size() == maxModules) {
           throw EFormatError("dir stream lists more than " + std::to_string(maxModules) +
-                             " modules; the rest are not read");
+                                 " modules; the rest are not read",
+                             ProblemKind::LimitReached);
         }
         module.emplace();
         module->name.assign(payload.begin(), payload.end());
@@ -148,6 +149,7 @@ DirInfo ParseDirStream(std::span<const unsigned char> stream, std::size_t maxMod
     }
   } catch (const EFormatError& error) {
     info.problem = error.what();
+    info.limitReached = error.Kind() == ProblemKind::LimitReached;
   }
   return info;
 }

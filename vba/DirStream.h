@@ -30,6 +30,7 @@ struct DirInfo {
   std::optional<std::uint16_t> declaredModules;  // the count the stream announces
   std::vector<DirModule> modules;                // each one whose records ended
   std::optional<std::string> problem;            // why the stream could not be read to its end
+  bool limitReached = false;                     // the problem is MaxModules, not the bytes
 };
 
 // Reads the records of a dir stream. References of every kind and records this reader does not

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "CompoundFile.h"
+#include "vba/AsciiCase.h"
 
 namespace vba {
 namespace {
@@ -88,7 +89,7 @@ constexpr std::array<UpperRun, 184> UpperRuns{{
 
 char16_t Upper(char16_t unit) {
   if (unit < 0x80) {
-    return (unit >= u'a' && unit <= u'z') ? static_cast<char16_t>(unit - 0x20) : unit;
+    return AsciiUpper(unit);
   }
   // The last run that starts at or before `unit`.
   const auto* run = std::upper_bound(

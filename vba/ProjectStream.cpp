@@ -1,5 +1,6 @@
 // Parsing the PROJECT stream's Document= and BaseClass= lines.
 #include "ProjectStream.h"
+#include "vba/AsciiCase.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,10 +10,6 @@
 namespace vba {
 namespace {
 
-char FoldAscii(char letter) {
-  return (letter >= 'a' && letter <= 'z') ? static_cast<char>(letter - 'a' + 'A') : letter;
-}
-
 bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && SameVbaName(text.substr(0, prefix.size()), prefix);
 }
@@ -21,7 +18,7 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
 
 bool SameVbaName(std::string_view left, std::string_view right) {
   return std::ranges::equal(left, right,
-                            [](char a, char b) { return FoldAscii(a) == FoldAscii(b); });
+                            [](char a, char b) { return AsciiUpper(a) == AsciiUpper(b); });
 }
 
 ProjectLines ParseProjectStream(std::span<const unsigned char> stream, unsigned codePage) {

@@ -1,5 +1,6 @@
 // Reading a VBA project: finding its storages, the dir and PROJECT streams, each module's source.
 #include "VbaProject.h"
+#include "vba/AsciiCase.h"
 
 #include <algorithm>
 #include <map>
@@ -25,17 +26,18 @@ class ProjectReading {
  public:
   explicit ProjectReading(Project& project) : project_(project) {}
 
-  void Note(std::string text) {
+  void Note(ProblemKind kind, std::string where, std::string text) {
     if (!project_.problem) {
-      project_.problem = std::move(text);
+      project_.problem = text;
     }
+    project_.problems.push_back({kind, std::move(where), std::move(text)});
   }
 
-  // Text of the project in its code page.
-  std::string Text(std::span<const unsigned char> bytes) {
+  // Text of the project in its code page, from the stream `where`.
+  std::string Text(std::span<const unsigned char> bytes, const std::string& where) {
     auto converted = os::Utf8FromCodePage(bytes, project_.codePage);
     if (!converted.knownCodePage) {
-      Note("code page " + Number(project_.codePage) + " is not known to the system");
+      UnknownCodePage(where);
     }
     return std::move(converted.utf8);
   }
@@ -46,9 +48,10 @@ class ProjectReading {
     auto converted = unicode ? os::Utf8FromCodePage(bytes, os::Utf16LeCodePage)
                              : os::Utf8FromCodePage(bytes, project_.codePage);
     if (!converted.knownCodePage) {
-      Note("code page " + Number(project_.codePage) + " is not known to the system");
+      UnknownCodePage("dir");
     } else if (converted.replaced) {
-      Note(what + " is not text in " +
+      Note(ProblemKind::NotText, "dir",
+           what + " is not text in " +
            (unicode ? std::string("UTF-16") : "code page " + Number(project_.codePage)));
     }
     std::string name;
@@ -63,9 +66,14 @@ class ProjectReading {
       }
     }
     if (controls) {
-      Note(what + " holds control characters");
+      Note(ProblemKind::NotText, "dir", what + " holds control characters");
     }
     return name;
+  }
+
+  void UnknownCodePage(const std::string& where) {
+    Note(ProblemKind::UnknownCodePage, where,
+         "code page " + Number(project_.codePage) + " is not known to the system");
   }
 
  private:
@@ -73,7 +81,8 @@ class ProjectReading {
 };
 
 // The storage that holds the project's _VBA_PROJECT and dir streams.
-std::size_t FindVbaStorage(const CompoundFile& file, std::optional<std::uint64_t> markerEntry) {
+std::size_t FindVbaStorage(const CompoundFile& file, std::optional<std::uint64_t> markerEntry,
+                           bool& entryFound) {
   const auto& entries = file.Entries();
   if (!markerEntry) {
     for (std::size_t entry = 0; entry < entries.size(); ++entry) {
@@ -83,17 +92,19 @@ std::size_t FindVbaStorage(const CompoundFile& file, std::optional<std::uint64_t
         return *parent;
       }
     }
-    throw EFormatError("the compound file holds no _VBA_PROJECT stream");
+    throw EFormatError("the compound file holds no _VBA_PROJECT stream", ProblemKind::NotFound);
   }
   const auto entry = file.EntryAt(*markerEntry);
   const std::string where = "the directory entry at byte " + Number(*markerEntry);
   if (!entry || entries[*entry].type == EntryType::Unused) {
-    throw EFormatError("no directory entry in use starts at byte " + Number(*markerEntry));
+    throw EFormatError("no directory entry in use starts at byte " + Number(*markerEntry),
+                       ProblemKind::NotFound);
   }
+  entryFound = true;
   if (entries[*entry].type == EntryType::Stream) {
     const auto parent = file.Parent(*entry);
     if (!parent) {
-      throw EFormatError(where + " is not reached by the directory's tree");
+      throw EFormatError(where + " is not reached by the directory's tree", ProblemKind::NotFound);
     }
     return *parent;
   }
@@ -103,15 +114,13 @@ std::size_t FindVbaStorage(const CompoundFile& file, std::optional<std::uint64_t
   if (const auto vba = file.Child(*entry, u"VBA"); vba && file.Child(*vba, ProjectStreamName())) {
     return *vba;
   }
-  throw EFormatError(where + " is a storage that holds no VBA project");
+  throw EFormatError(where + " is a storage that holds no VBA project", ProblemKind::NotFound);
 }
 
 std::string Folded(std::string_view name) {
   std::string folded(name);
   for (char& letter : folded) {
-    if (letter >= 'a' && letter <= 'z') {
-      letter = static_cast<char>(letter - 'a' + 'A');
-    }
+    letter = AsciiUpper(letter);
   }
   return folded;
 }
@@ -210,19 +219,22 @@ class SourceReader {
     }
     if (!unicode && !inCodePage) {
       throw EFormatError("its stream name is not text in code page " + Number(codePage_) +
-                         " and has no UTF-16 form: its stream cannot be told");
+                             " and has no UTF-16 form: its stream cannot be told",
+                         ProblemKind::NotText);
     }
     const auto named = Named(unicode ? *unicode : *inCodePage);
     if (unicode && inCodePage) {
       // A code page that cannot spell the name gives "?" for a letter, which names no entry.
       if (const auto other = Named(*inCodePage); !other.empty() && other != named) {
-        reading_.Note("module " + module.name + ": its stream name in code page " +
+        reading_.Note(ProblemKind::AmbiguousName, module.stream,
+                      "module " + module.name + ": its stream name in code page " +
                       Number(codePage_) + " (" + converted.utf8 + ") and in UTF-16 (" +
                       Utf8Name(*unicode) + ") name different entries");
       }
     }
     if (named.empty()) {
-      throw EFormatError("the VBA storage holds no stream named " + module.stream);
+      throw EFormatError("the VBA storage holds no stream named " + module.stream,
+                         ProblemKind::NotFound);
     }
     if (named.size() == 1) {
       return named.front();
@@ -236,7 +248,8 @@ class SourceReader {
       shown = *std::ranges::find_if(
           named, [&](std::size_t entry) { return file_.Entries()[entry].name == stored; });
     }
-    reading_.Note("module " + module.name + ": " + Number(named.size()) +
+    reading_.Note(ProblemKind::AmbiguousName, module.stream,
+                  "module " + module.name + ": " + Number(named.size()) +
                   " entries of the VBA storage bear its stream's name as the compound file "
                   "compares names (" +
                   EntryNames(file_, named) +
@@ -252,7 +265,8 @@ class SourceReader {
     const auto& stream = Stream(entry);
     if (module.sourceOffset > stream.size()) {
       throw EFormatError("its source offset " + Number(module.sourceOffset) +
-                         " lies past the end of its " + Number(stream.size()) + "-byte stream");
+                             " lies past the end of its " + Number(stream.size()) + "-byte stream",
+                         ProblemKind::DamagedSource);
     }
     auto container = std::span(stream).subspan(module.sourceOffset);
     const bool inputCut = container.size() > compressedLeft_;
@@ -261,7 +275,7 @@ class SourceReader {
     const std::size_t cap = std::min(MaxModuleSourceBytes, sourceLeft_);
     const auto source = Decompress(container, cap);
     sourceLeft_ -= source.bytes.size();
-    module.source = reading_.Text(source.bytes);
+    module.source = reading_.Text(source.bytes, module.stream);
     module.codeLines = CodeLines(module.source);
     module.autoRun = AutoRunProcedures(module.source, module.kind);
     if (!source.problem) {
@@ -269,13 +283,16 @@ class SourceReader {
     }
     if (inputCut) {
       throw EFormatError("the project's compressed sources exceed the limit of " +
-                         Number(MaxProjectSourceBytes * 2) + " bytes");
+                             Number(MaxProjectSourceBytes * 2) + " bytes",
+                         ProblemKind::LimitReached);
     }
     if (source.bytes.size() == cap && cap < MaxModuleSourceBytes) {
-      throw EFormatError("the project's sources exceed the limit of " +
-                         Number(MaxProjectSourceBytes) + " bytes");
+      throw EFormatError(
+          "the project's sources exceed the limit of " + Number(MaxProjectSourceBytes) + " bytes",
+          ProblemKind::LimitReached);
     }
-    throw EFormatError(*source.problem);
+    throw EFormatError(*source.problem, source.limitReached ? ProblemKind::LimitReached
+                                                            : ProblemKind::DamagedSource);
   }
 
  private:
@@ -315,37 +332,42 @@ class SourceReader {
     const std::uint64_t size = file_.Entries()[entry].size;
     if (size > streamBytesLeft_) {
       throw EFormatError("the modules' streams together hold more than the file's " +
-                         Number(file_.Size()) + " bytes");
+                             Number(file_.Size()) + " bytes",
+                         ProblemKind::LimitReached);
     }
     streamBytesLeft_ -= size;
     return read_.emplace(entry, file_.ReadStream(entry)).first->second;
   }
 };
 
-void ReadInto(Project& project, std::span<const unsigned char> bytes,
-              std::optional<std::uint64_t> markerEntry) {
+// Reads the project of `file` into `project`; `entryFound` is set once the entry at
+// `markerEntry` (when one is given) is known to be in use.
+void ReadInto(Project& project, const CompoundFile& file, std::optional<std::uint64_t> markerEntry,
+              bool& entryFound) {
   ProjectReading reading(project);
-  const CompoundFile file(bytes);
   if (file.Problem()) {
-    reading.Note(*file.Problem());
+    reading.Note(ProblemKind::DamagedCompoundFile, "directory", *file.Problem());
   }
-  const std::size_t vbaStorage = FindVbaStorage(file, markerEntry);
+  const std::size_t vbaStorage = FindVbaStorage(file, markerEntry, entryFound);
   const auto dirEntries = file.ChildrenNamed(vbaStorage, u"dir");
   if (dirEntries.empty()) {
-    throw EFormatError("the VBA storage holds no dir stream");
+    throw EFormatError("the VBA storage holds no dir stream", ProblemKind::NotFound);
   }
   if (dirEntries.size() > 1) {
-    reading.Note(Number(dirEntries.size()) + " entries of the VBA storage are named dir (" +
+    reading.Note(ProblemKind::AmbiguousName, "dir",
+                 Number(dirEntries.size()) + " entries of the VBA storage are named dir (" +
                  EntryNames(file, dirEntries) +
                  "): which one is meant cannot be told; the first is read");
   }
   const auto dir = Decompress(file.ReadStream(dirEntries.front()), MaxDirStreamBytes);
   if (dir.problem) {
-    reading.Note("dir stream: " + *dir.problem);
+    reading.Note(dir.limitReached ? ProblemKind::LimitReached : ProblemKind::DamagedDirStream, "dir",
+                 "dir stream: " + *dir.problem);
   }
   const DirInfo info = ParseDirStream(dir.bytes, MaxModules);
   if (info.problem) {
-    reading.Note(*info.problem);
+    reading.Note(info.limitReached ? ProblemKind::LimitReached : ProblemKind::DamagedDirStream,
+                 "dir", *info.problem);
   }
   project.codePage = info.codePage;
   project.name = reading.Name(info.projectName, false, "the project's name");
@@ -356,19 +378,21 @@ void ReadInto(Project& project, std::span<const unsigned char> bytes,
       projectStorage ? file.ChildrenNamed(*projectStorage, u"PROJECT") : std::vector<std::size_t>();
   if (!projectEntries.empty()) {
     if (projectEntries.size() > 1) {
-      reading.Note(Number(projectEntries.size()) + " entries beside the VBA storage are named " +
+      reading.Note(ProblemKind::AmbiguousName, "PROJECT",
+                   Number(projectEntries.size()) + " entries beside the VBA storage are named " +
                    "PROJECT (" + EntryNames(file, projectEntries) +
                    "): which one is meant cannot be told; the first is read");
     }
     try {
       lines = ParseProjectStream(file.ReadStream(projectEntries.front()), project.codePage);
     } catch (const EFormatError& error) {
-      reading.Note(std::string("PROJECT stream: ") + error.what());
+      reading.Note(ProblemKind::DamagedProjectStream, "PROJECT",
+                   std::string("PROJECT stream: ") + error.what());
     }
   } else {
-    reading.Note(
-        "no PROJECT stream beside the VBA storage: document modules and forms are shown "
-        "as classes");
+    reading.Note(ProblemKind::NotFound, "PROJECT",
+                 "no PROJECT stream beside the VBA storage: document modules and forms are shown "
+                 "as classes");
   }
 
   SourceReader sources(file, vbaStorage, project.codePage, lines, reading);
@@ -386,13 +410,14 @@ void ReadInto(Project& project, std::span<const unsigned char> bytes,
     module.readOnly = record.readOnly;
     module.isPrivate = record.isPrivate;
     if (!record.sourceOffset) {
-      reading.Note("module " + module.name + " has no source offset");
+      reading.Note(ProblemKind::DamagedDirStream, "dir",
+                   "module " + module.name + " has no source offset");
     } else {
       module.sourceOffset = *record.sourceOffset;
       try {
         sources.Read(module, sources.StreamEntry(record, module));
       } catch (const EFormatError& error) {
-        reading.Note("module " + module.name + ": " + error.what());
+        reading.Note(error.Kind(), module.stream, "module " + module.name + ": " + error.what());
       }
     }
     project.modules.push_back(std::move(module));
@@ -411,17 +436,25 @@ bool DirectoryHasEntryAt(std::span<const unsigned char> bytes, std::uint64_t ent
   }
 }
 
+ProjectAt ReadProjectAt(std::span<const unsigned char> bytes,
+                        std::optional<std::uint64_t> markerEntryOffset) {
+  ProjectAt read;
+  try {
+    const CompoundFile file(bytes);
+    ReadInto(read.project, file, markerEntryOffset, read.entryFound);
+  } catch (const EFormatError& error) {
+    // What stopped the reading comes after what was noted on the way.
+    if (!read.project.problem) {
+      read.project.problem = error.what();
+    }
+    read.project.problems.push_back({error.Kind(), "compound file", error.what()});
+  }
+  return read;
+}
+
 Project ReadProject(std::span<const unsigned char> bytes,
                     std::optional<std::uint64_t> markerEntryOffset) {
-  Project project;
-  try {
-    ReadInto(project, bytes, markerEntryOffset);
-  } catch (const EFormatError& error) {
-    if (!project.problem) {
-      project.problem = error.what();
-    }
-  }
-  return project;
+  return ReadProjectAt(bytes, markerEntryOffset).project;
 }
 
 }  // namespace vba

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "vba/Problem.h"
+
 namespace vba {
 
 // Limits on what decompression may produce, fixed before it starts. Each chunk of a compressed
@@ -56,6 +58,15 @@ struct Project {
   // Why the project could not be read whole, else none. Of several faults the first is told. A
   // module whose source could not be read whole is still listed, with what could be read.
   std::optional<std::string> problem;
+  // Every problem met, in the order met: `problem` is the first one's message.
+  std::vector<Problem> problems;
+};
+
+// A project read at a directory entry, and whether the entry was there to read it from.
+struct ProjectAt {
+  // The compound file could be parsed and its directory holds an entry in use at the offset.
+  bool entryFound = false;
+  Project project;
 };
 
 // Whether `bytes` begin with a compound file whose directory holds an entry in use (a storage or
@@ -70,5 +81,9 @@ bool DirectoryHasEntryAt(std::span<const unsigned char> bytes, std::uint64_t ent
 // project's code page; an unknown code page keeps ASCII and shows U+FFFD for every other byte.
 Project ReadProject(std::span<const unsigned char> bytes,
                     std::optional<std::uint64_t> markerEntryOffset = {});
+// ReadProject, and whether the compound file's directory holds an entry in use at
+// `markerEntryOffset` (DirectoryHasEntryAt), from one parse of the file.
+ProjectAt ReadProjectAt(std::span<const unsigned char> bytes,
+                        std::optional<std::uint64_t> markerEntryOffset);
 
 }  // namespace vba

@@ -186,6 +186,9 @@ TEST_F(InspectProjectTest, AStreamNameThatTwoEntriesBearIsAProblemNotAnEmptyProj
   ASSERT_FALSE(records.empty());
   EXPECT_EQ(records[0]["project"]["empty"], false);
   EXPECT_TRUE(records[0]["project"]["problem"].is_string());
+  EXPECT_EQ(records[0]["project"]["problems"],
+            Json::parse(R"([{"kind": "ambiguous name", "where": "Mod", "message": )" +
+                        records[0]["project"]["problem"].dump() + "}]"));
 }
 
 TEST_F(InspectProjectTest, JsonGivesEveryFieldAndTheSourceWithSource) {
@@ -212,7 +215,7 @@ TEST_F(InspectProjectTest, JsonGivesEveryFieldAndTheSourceWithSource) {
       {"name": "Trida1", "stream": "Trida1", "kind": "class", "code_lines": 0, "auto_run": [],
        "source": "Attribute VB_Name = \"Trida1\"\r\n"}
     ],
-    "empty": false, "problem": null})");
+    "empty": false, "problem": null, "problems": []})");
   EXPECT_EQ(records[0]["project"], expected) << records[0]["project"].dump(2);
   EXPECT_EQ(records[1]["drawing"]["version"], "AC1032");
   EXPECT_EQ(records[1]["drawing"]["project_section"], false);
@@ -318,6 +321,18 @@ TEST_F(InspectProjectTest, ADamagedProjectIsAProblemAndTheVerdictStays) {
   EXPECT_TRUE(loop["problem"].get<std::string>().starts_with(
       "the compound file at offset 4112 does not hold the _VBA_PROJECT entry in its directory: "))
       << loop.dump(2);
+  // Each problem is also a value with a kind and where it lies; `problem` is the first message.
+  for (std::size_t index = 0; index < 3; ++index) {
+    const Json& problems = records[index]["project"]["problems"];
+    ASSERT_FALSE(problems.empty()) << records[index].dump(2);
+    EXPECT_EQ(problems[0]["message"], records[index]["project"]["problem"]);
+  }
+  EXPECT_EQ(cut["problems"][0]["kind"], "damaged source") << cut.dump(2);
+  EXPECT_EQ(cut["problems"][0]["where"], "Výpočet");
+  EXPECT_EQ(records[1]["project"]["problems"][0]["kind"], "damaged dir stream");
+  EXPECT_EQ(records[1]["project"]["problems"][0]["where"], "dir");
+  EXPECT_EQ(loop["problems"], Json::parse(R"([{"kind": "not found", "where": "offset 4112",
+                                               "message": )" + loop["problem"].dump() + "}]"));
 
   // In the line output the problem is the last line of the file's project, and the exit
   // status is that of a run without --inspect.

@@ -127,7 +127,7 @@ TEST(Decompress, StopsWithAProblemOnBrokenOrEndlessContainers) {
        {0x01, 0x02, 0xB0, 0x01, 0x00, 0x00},
        100,
        0,
-       "copy token at byte 4 reaches 1 bytes back; its chunk has 0"},
+       "copy token at byte 4 reaches 1 bytes back; its view has 0"},
       {"chunk past 4096 bytes",
        {0x01, 0x03, 0xB0, 0x02, 0x61, 0xFF, 0x0F},
        1 << 20,

@@ -194,7 +194,7 @@ TEST(ReadProject, EndsEveryHostileProjectInAProblem) {
          project.modules[2].storedSource = Bytes{0x01, 0x02, 0xB0, 0x01, 0x00, 0x00};
          return WriteVbaProject(project).bytes;
        },
-       "module Module2: copy token at byte 4 reaches 1 bytes back; its chunk has 0", all},
+       "module Module2: copy token at byte 4 reaches 1 bytes back; its view has 0", all},
       {"module stream whose chain loops",
        [] {
          TestProject project = ThreeModules();

@@ -10,6 +10,8 @@
 
 #include "scan/os/ByteSource.h"
 
+namespace vba {
+
 // The most bytes of a compound file that are read to find and read a project: 64 MiB, more
 // than any project of real drawings holds.
 inline constexpr std::size_t ProjectReadLimit = std::size_t{64} << 20U;
@@ -64,3 +66,5 @@ class StreamBytes final : public os::ByteSource, public ProjectBytes {
   bool ended_ = false;
   bool keepingFailed_ = false;  // no memory was left to keep the bytes read
 };
+
+}  // namespace vba

@@ -1,8 +1,10 @@
 // Reading a project's bytes again from a file, or from what a stream kept of itself.
-#include "cli/ProjectBytes.h"
+#include "vba/locate/ProjectBytes.h"
 
 #include <algorithm>
 #include <new>
+
+namespace vba {
 
 std::span<const unsigned char> FileBytes::View(std::uint64_t offset, std::size_t length) {
   // Sized by what the file holds now, not by what a header claims: a view costs the bytes there
@@ -70,3 +72,5 @@ std::span<const unsigned char> StreamBytes::View(std::uint64_t offset, std::size
   return std::span<const unsigned char>(kept_).subspan(static_cast<std::size_t>(start),
                                                        std::min(length, available));
 }
+
+}  // namespace vba
