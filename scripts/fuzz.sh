@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Runs each fuzz target for the given number of seconds (default 60): the engine's marker search
-# and the VBA project reader, each from a small seed corpus made here.
+# Runs each fuzz target for the given number of seconds (default 60): the engine's marker search,
+# the VBA project reader and the locating of a project, each from a small seed corpus made here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -22,4 +22,11 @@ corpus=$build/corpus-vba
 mkdir -p "$corpus"
 "$build/tests/vba/vba_fuzz_seeds" "$corpus"
 "$build/tests/vba/fuzz_vba_project" -max_total_time="$seconds" -max_len=32768 -timeout=10 \
+  -print_final_stats=1 "$corpus" 2>&1 | tail -n 25
+
+# Locating a project from its marker, on the same seeds.
+corpus=$build/corpus-locate
+mkdir -p "$corpus"
+"$build/tests/vba/vba_fuzz_seeds" "$corpus"
+"$build/tests/vba/fuzz_locate_project" -max_total_time="$seconds" -max_len=65536 -timeout=10 \
   -print_final_stats=1 "$corpus" 2>&1 | tail -n 25

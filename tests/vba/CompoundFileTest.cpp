@@ -95,6 +95,43 @@ TEST(CompoundFile, ReadsEveryStreamOfWellFormedFiles) {
   }
 }
 
+// A stream size's high 32 bits: a version 3 file may leave junk there, to be ignored; in version 4
+// they count, and a size past the file is a damage.
+struct SizeHighHalf {
+  const char* name;
+  unsigned version;
+  std::size_t streamSize;  // under 4096 in the mini stream, else in sectors of its own
+  bool read;
+};
+
+std::ostream& operator<<(std::ostream& out, const SizeHighHalf& row) { return out << row.name; }
+
+class StreamSizeHighHalf : public testing::TestWithParam<SizeHighHalf> {};
+
+TEST_P(StreamSizeHighHalf, IsIgnoredInVersion3Only) {
+  const SizeHighHalf& row = GetParam();
+  CompoundFileWriter writer(row.version);
+  writer.AddStream(u"VBA/Module1", Pattern(row.streamSize, 7));
+  WrittenCompoundFile written = writer.Write();
+  written.Put32(written.EntryOffset(u"VBA/Module1") + 0x7C, 0xDEADBEEF);
+  const vba::CompoundFile file(written.bytes);
+  const auto entry = Find(file, u"VBA/Module1");
+  ASSERT_TRUE(entry);
+  if (row.read) {
+    EXPECT_EQ(file.Entries()[*entry].size, row.streamSize);
+    EXPECT_EQ(file.ReadStream(*entry), Pattern(row.streamSize, 7));
+  } else {
+    EXPECT_THROW((void)file.ReadStream(*entry), vba::EFormatError);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CompoundFile, StreamSizeHighHalf,
+    testing::Values(SizeHighHalf{"Version3Mini", 3, 300, true},
+                    SizeHighHalf{"Version3Regular", 3, 5000, true},
+                    SizeHighHalf{"Version4Regular", 4, 5000, false}),
+    [](const testing::TestParamInfo<SizeHighHalf>& info) { return std::string(info.param.name); });
+
 TEST(CompoundFile, ComparesNamesInAnyCase) {
   CompoundFileWriter writer;
   writer.AddStream(u"VBA/dir", Pattern(10, 1));

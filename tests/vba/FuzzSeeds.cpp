@@ -1,5 +1,6 @@
-// Writes the seed corpus of the project reader's fuzz target into the folder given: projects of
-// the test writer in both versions, and the worked examples of the format's compression.
+// Writes the seed corpus of the project reader's and the locating step's fuzz targets into the
+// folder given: projects of the test writer in both versions, alone and after other bytes, and the
+// worked examples of the format's compression.
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -66,5 +67,14 @@ int main(int argc, char** argv) {
         0x72, 0x73, 0x74, 0x75, 0x76, 0x10, 0x77, 0x78, 0x79, 0x7A, 0x00, 0x2C});
   Save(folder, "example-maximum", {0x01, 0x03, 0xB0, 0x02, 0x61, 0x45, 0x00});
   Save(folder, "dir-records", DirRecords(Drawing()));
+  // For the locating step: a project after other bytes, and after a compound file that does not
+  // hold it.
+  std::vector<unsigned char> embedded(4112, 0x20);
+  const auto project = WriteVbaProject(Drawing(), 3).bytes;
+  embedded.insert(embedded.end(), project.begin(), project.end());
+  Save(folder, "project-after-bytes", embedded);
+  std::vector<unsigned char> nested = WriteVbaProject(czech, 4).bytes;
+  nested.insert(nested.end(), project.begin(), project.end());
+  Save(folder, "project-after-compound-file", nested);
   return 0;
 }

@@ -81,6 +81,10 @@ TEST(AutoRunProcedures, FindsTheDeclarationsThatRunByThemselves) {
       {"Private _\r\n  Sub AutoClose()", ModuleKind::Standard, {"AutoClose"}},
       {"' a comment _\r\nSub AutoNew()", ModuleKind::Standard, {}},
       {"Remark = 1\r\nSub AutoNew()", ModuleKind::Standard, {"AutoNew"}},
+      // An underscore with no blank before it ends a name and continues nothing: the next line is
+      // a statement of its own.
+      {"' a comment_\r\nSub AutoNew()", ModuleKind::Standard, {"AutoNew"}},
+      {"x = total_\r\nSub AutoOpen()", ModuleKind::Standard, {"AutoOpen"}},
   };
   for (const Case& test : cases) {
     EXPECT_EQ(vba::AutoRunProcedures(test.source, test.kind), test.names) << test.source;
