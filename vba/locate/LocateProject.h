@@ -18,7 +18,7 @@ struct MarkerPlace {
   std::uint64_t offset = 0;  // the marker's first byte in the scanned file
   // The drawing's version ("AC1015") when the file is a drawing; it makes the problem more
   // precise where no compound file is found.
-  std::optional<std::string> drawingVersion;
+  std::optional<std::string> drawingVersion{};
 };
 
 struct FoundProject {
