@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "vba/locate/LocateProject.h"
 #include "scan/DrawingHeader.h"
+#include "vba/locate/LocateProject.h"
 
 enum class Verdict { Macros, Clean, Error, Skipped };
 

@@ -62,8 +62,8 @@ void ByteReader::Seek(std::uint64_t position) {
 
 void ByteReader::Back(std::size_t count) {
   if (count > position_) {
-    throw EFormatError(std::string(what_) + " reaches " + Number(count) + " bytes back; its view has " +
-                       Number(position_));
+    throw EFormatError(std::string(what_) + " reaches " + Number(count) +
+                       " bytes back; its view has " + Number(position_));
   }
   position_ -= count;
 }
@@ -79,13 +79,13 @@ ByteReader ByteReader::Child(std::uint64_t offset, std::uint64_t count,
           origin_ + static_cast<std::size_t>(offset)};
 }
 
-std::span<const unsigned char> ByteReader::Within(std::uint64_t offset,
-                                                  std::uint64_t count) const {
+std::span<const unsigned char> ByteReader::Within(std::uint64_t offset, std::uint64_t count) const {
   if (offset >= bytes_.size()) {
     return {};
   }
-  return bytes_.subspan(static_cast<std::size_t>(offset),
-                        static_cast<std::size_t>(std::min<std::uint64_t>(count, bytes_.size() - offset)));
+  return bytes_.subspan(
+      static_cast<std::size_t>(offset),
+      static_cast<std::size_t>(std::min<std::uint64_t>(count, bytes_.size() - offset)));
 }
 
 }  // namespace vba

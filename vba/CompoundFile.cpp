@@ -6,8 +6,8 @@
 
 #include "ByteReader.h"
 #include "EFormatError.h"
-#include "vba/cfb/Layout.h"
 #include "scan/os/CodePage.h"
+#include "vba/cfb/Layout.h"
 
 namespace vba {
 namespace {
@@ -50,8 +50,8 @@ std::vector<std::uint32_t> Numbers(std::span<const unsigned char> sector, const 
 // The sector's bytes that lie in the file: all of them, or fewer for a last sector cut short.
 std::span<const unsigned char> SectorIn(std::span<const unsigned char> bytes,
                                         std::size_t sectorSize, std::uint32_t sector) {
-  return ByteReader(bytes, "compound file").Within((std::uint64_t{sector} + 1) * sectorSize,
-                                                   sectorSize);
+  return ByteReader(bytes, "compound file")
+      .Within((std::uint64_t{sector} + 1) * sectorSize, sectorSize);
 }
 
 // A sector of the file's own structures, which must lie in the file whole.
@@ -376,7 +376,8 @@ std::vector<unsigned char> CompoundFile::ReadMini(std::uint32_t start, std::uint
   data.reserve(size);
   std::uint32_t sector = start;
   while (data.size() < size) {
-    if (sector >= miniFat.size() || mini.Within(std::uint64_t{sector} * MiniSectorSize, 1).empty()) {
+    if (sector >= miniFat.size() ||
+        mini.Within(std::uint64_t{sector} * MiniSectorSize, 1).empty()) {
       throw EFormatError("mini sector chain of the " + what + " reaches mini sector " +
                          SectorName(sector) + " after " + Number(data.size()) + " of its " +
                          Number(size) + " bytes");

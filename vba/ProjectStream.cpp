@@ -1,11 +1,11 @@
 // Parsing the PROJECT stream's Document= and BaseClass= lines.
 #include "ProjectStream.h"
-#include "vba/AsciiCase.h"
 
 #include <algorithm>
 #include <cctype>
 
 #include "scan/os/CodePage.h"
+#include "vba/AsciiCase.h"
 
 namespace vba {
 namespace {

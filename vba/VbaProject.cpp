@@ -1,6 +1,5 @@
 // Reading a VBA project: finding its storages, the dir and PROJECT streams, each module's source.
 #include "VbaProject.h"
-#include "vba/AsciiCase.h"
 
 #include <algorithm>
 #include <map>
@@ -14,6 +13,7 @@
 #include "SourceText.h"
 #include "scan/Marker.h"
 #include "scan/os/CodePage.h"
+#include "vba/AsciiCase.h"
 
 namespace vba {
 namespace {
@@ -52,7 +52,7 @@ class ProjectReading {
     } else if (converted.replaced) {
       Note(ProblemKind::NotText, "dir",
            what + " is not text in " +
-           (unicode ? std::string("UTF-16") : "code page " + Number(project_.codePage)));
+               (unicode ? std::string("UTF-16") : "code page " + Number(project_.codePage)));
     }
     std::string name;
     bool controls = false;
@@ -228,8 +228,8 @@ class SourceReader {
       if (const auto other = Named(*inCodePage); !other.empty() && other != named) {
         reading_.Note(ProblemKind::AmbiguousName, module.stream,
                       "module " + module.name + ": its stream name in code page " +
-                      Number(codePage_) + " (" + converted.utf8 + ") and in UTF-16 (" +
-                      Utf8Name(*unicode) + ") name different entries");
+                          Number(codePage_) + " (" + converted.utf8 + ") and in UTF-16 (" +
+                          Utf8Name(*unicode) + ") name different entries");
       }
     }
     if (named.empty()) {
@@ -250,12 +250,12 @@ class SourceReader {
     }
     reading_.Note(ProblemKind::AmbiguousName, module.stream,
                   "module " + module.name + ": " + Number(named.size()) +
-                  " entries of the VBA storage bear its stream's name as the compound file "
-                  "compares names (" +
-                  EntryNames(file_, named) +
-                  "): which one is meant cannot be told; the source "
-                  "shown is that of " +
-                  Utf8Name(file_.Entries()[shown].name));
+                      " entries of the VBA storage bear its stream's name as the compound file "
+                      "compares names (" +
+                      EntryNames(file_, named) +
+                      "): which one is meant cannot be told; the source "
+                      "shown is that of " +
+                      Utf8Name(file_.Entries()[shown].name));
     return shown;
   }
 
@@ -356,13 +356,13 @@ void ReadInto(Project& project, const CompoundFile& file, std::optional<std::uin
   if (dirEntries.size() > 1) {
     reading.Note(ProblemKind::AmbiguousName, "dir",
                  Number(dirEntries.size()) + " entries of the VBA storage are named dir (" +
-                 EntryNames(file, dirEntries) +
-                 "): which one is meant cannot be told; the first is read");
+                     EntryNames(file, dirEntries) +
+                     "): which one is meant cannot be told; the first is read");
   }
   const auto dir = Decompress(file.ReadStream(dirEntries.front()), MaxDirStreamBytes);
   if (dir.problem) {
-    reading.Note(dir.limitReached ? ProblemKind::LimitReached : ProblemKind::DamagedDirStream, "dir",
-                 "dir stream: " + *dir.problem);
+    reading.Note(dir.limitReached ? ProblemKind::LimitReached : ProblemKind::DamagedDirStream,
+                 "dir", "dir stream: " + *dir.problem);
   }
   const DirInfo info = ParseDirStream(dir.bytes, MaxModules);
   if (info.problem) {
@@ -380,8 +380,8 @@ void ReadInto(Project& project, const CompoundFile& file, std::optional<std::uin
     if (projectEntries.size() > 1) {
       reading.Note(ProblemKind::AmbiguousName, "PROJECT",
                    Number(projectEntries.size()) + " entries beside the VBA storage are named " +
-                   "PROJECT (" + EntryNames(file, projectEntries) +
-                   "): which one is meant cannot be told; the first is read");
+                       "PROJECT (" + EntryNames(file, projectEntries) +
+                       "): which one is meant cannot be told; the first is read");
     }
     try {
       lines = ParseProjectStream(file.ReadStream(projectEntries.front()), project.codePage);

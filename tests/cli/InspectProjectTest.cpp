@@ -332,7 +332,8 @@ TEST_F(InspectProjectTest, ADamagedProjectIsAProblemAndTheVerdictStays) {
   EXPECT_EQ(records[1]["project"]["problems"][0]["kind"], "damaged dir stream");
   EXPECT_EQ(records[1]["project"]["problems"][0]["where"], "dir");
   EXPECT_EQ(loop["problems"], Json::parse(R"([{"kind": "not found", "where": "offset 4112",
-                                               "message": )" + loop["problem"].dump() + "}]"));
+                                               "message": )" +
+                                          loop["problem"].dump() + "}]"));
 
   // In the line output the problem is the last line of the file's project, and the exit
   // status is that of a run without --inspect.

@@ -125,12 +125,13 @@ TEST_P(StreamSizeHighHalf, IsIgnoredInVersion3Only) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    CompoundFile, StreamSizeHighHalf,
-    testing::Values(SizeHighHalf{"Version3Mini", 3, 300, true},
-                    SizeHighHalf{"Version3Regular", 3, 5000, true},
-                    SizeHighHalf{"Version4Regular", 4, 5000, false}),
-    [](const testing::TestParamInfo<SizeHighHalf>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(CompoundFile, StreamSizeHighHalf,
+                         testing::Values(SizeHighHalf{"Version3Mini", 3, 300, true},
+                                         SizeHighHalf{"Version3Regular", 3, 5000, true},
+                                         SizeHighHalf{"Version4Regular", 4, 5000, false}),
+                         [](const testing::TestParamInfo<SizeHighHalf>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST(CompoundFile, ComparesNamesInAnyCase) {
   CompoundFileWriter writer;

@@ -55,9 +55,8 @@ std::optional<std::uint64_t> Extent(ProjectBytes& bytes, std::uint64_t start,
   const std::uint64_t entriesPerSector = sectorSize / 4;
   // Sectors past this one begin beyond what is read.
   const std::uint64_t sectorsWithin = ProjectReadLimit / sectorSize - 1;
-  const std::uint64_t fatSectors =
-      std::min<std::uint64_t>(U32At(header, cfb::FatSectorsAt),
-                              (sectorsWithin + entriesPerSector - 1) / entriesPerSector);
+  const std::uint64_t fatSectors = std::min<std::uint64_t>(
+      U32At(header, cfb::FatSectorsAt), (sectorsWithin + entriesPerSector - 1) / entriesPerSector);
 
   std::uint64_t sectorsUsed = 0;  // one past the highest sector in use
   const auto use = [&sectorsUsed](std::uint64_t sector) {
@@ -149,10 +148,8 @@ std::vector<std::uint64_t> Candidates(ProjectBytes& bytes, std::uint64_t entry,
         bytes.View(chunkStart, static_cast<std::size_t>(highest + SignatureSize - chunkStart)),
         "search chunk");
     std::uint64_t candidate = highest;
-    for (; candidate >= chunkStart && found.size() < MostCandidates;
-         candidate -= cfb::EntrySize) {
-      if (std::ranges::equal(chunk.Within(candidate - chunkStart, SignatureSize),
-                             cfb::Signature)) {
+    for (; candidate >= chunkStart && found.size() < MostCandidates; candidate -= cfb::EntrySize) {
+      if (std::ranges::equal(chunk.Within(candidate - chunkStart, SignatureSize), cfb::Signature)) {
         found.push_back(candidate);
       }
       if (candidate < cfb::EntrySize) {
@@ -167,8 +164,7 @@ std::vector<std::uint64_t> Candidates(ProjectBytes& bytes, std::uint64_t entry,
 // Reads the project of the compound file at `start` when its directory holds the marker's entry
 // at `entry`. None when it does not: `refusal` then says why where a header was there to read.
 std::optional<FoundProject> TryCandidate(ProjectBytes& bytes, std::uint64_t start,
-                                         std::uint64_t entry,
-                                         std::optional<std::string>& refusal) {
+                                         std::uint64_t entry, std::optional<std::string>& refusal) {
   std::vector<unsigned char> headerBytes;
   {
     const std::span<const unsigned char> view = bytes.View(start, cfb::HeaderSize);

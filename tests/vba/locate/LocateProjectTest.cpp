@@ -19,8 +19,9 @@ using Bytes = std::vector<unsigned char>;
 
 TestProject OneModule() {
   TestProject project;
-  project.modules = {{.name = "Module1",
-                      .source = "Attribute VB_Name = \"Module1\"\r\nSub AutoOpen()\r\nEnd Sub\r\n"}};
+  project.modules = {
+      {.name = "Module1",
+       .source = "Attribute VB_Name = \"Module1\"\r\nSub AutoOpen()\r\nEnd Sub\r\n"}};
   return project;
 }
 
