@@ -1,34 +1,22 @@
 // The names of the kinds of problems.
 #include "vba/Problem.h"
 
-namespace vba {
+#include <array>
+#include <cstddef>
 
-std::string_view KindName(ProblemKind kind) {
-  switch (kind) {
-    case ProblemKind::DamagedCompoundFile:
-      return "damaged compound file";
-    case ProblemKind::DamagedDirStream:
-      return "damaged dir stream";
-    case ProblemKind::DamagedProjectStream:
-      return "damaged PROJECT stream";
-    case ProblemKind::DamagedSource:
-      return "damaged source";
-    case ProblemKind::LimitReached:
-      return "limit reached";
-    case ProblemKind::NotFound:
-      return "not found";
-    case ProblemKind::UnknownCodePage:
-      return "unknown code page";
-    case ProblemKind::NotText:
-      return "not text";
-    case ProblemKind::AmbiguousName:
-      return "ambiguous name";
-    case ProblemKind::OutOfMemory:
-      return "out of memory";
-    case ProblemKind::ReadFailed:
-      return "read failed";
-  }
-  return "damaged compound file";
-}
+namespace vba {
+namespace {
+
+// In the order of ProblemKind.
+constexpr std::array<std::string_view, 11> KindNames = {
+    "damaged compound file", "damaged dir stream", "damaged PROJECT stream",
+    "damaged source",        "limit reached",      "not found",
+    "unknown code page",     "not text",           "ambiguous name",
+    "out of memory",         "read failed"};
+static_assert(KindNames.size() == static_cast<std::size_t>(ProblemKind::ReadFailed) + 1);
+
+}  // namespace
+
+std::string_view KindName(ProblemKind kind) { return KindNames.at(static_cast<std::size_t>(kind)); }
 
 }  // namespace vba
