@@ -96,9 +96,11 @@ void ScanThrough(vba::StreamBytes& kept) {
 TEST(LocateProject, AStreamKeepsOnlyItsLastBytes) {
   const WrittenCompoundFile written = WriteVbaProject(OneModule());
   constexpr std::uint64_t Second = std::uint64_t{40} << 20U;
-  Bytes stream(Second, 0x20);
+  // The project, blanks up to 40 MiB, and the project again.
+  Bytes stream(Second + written.bytes.size(), 0x20);
   std::copy(written.bytes.begin(), written.bytes.end(), stream.begin());
-  stream.insert(stream.end(), written.bytes.begin(), written.bytes.end());
+  std::copy(written.bytes.begin(), written.bytes.end(),
+            stream.begin() + static_cast<std::ptrdiff_t>(Second));
 
   MemorySource source(stream, MemorySource::Kind::Stream);
   vba::StreamBytes kept(source);
