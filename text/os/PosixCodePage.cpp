@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 
-#include "CodePage.h"
+#include "text/CodePage.h"
 
-namespace os {
+namespace text {
 namespace {
 
 constexpr std::string_view ReplacementCharacter = "\xEF\xBF\xBD";
@@ -168,4 +168,4 @@ ConvertedText Utf8FromCodePage(std::span<const unsigned char> bytes, unsigned co
   });
 }
 
-}  // namespace os
+}  // namespace text

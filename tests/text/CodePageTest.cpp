@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "scan/os/CodePage.h"
+#include "text/CodePage.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ TEST(CodePage, ConvertsTextToUtf8) {
       {"UTF-16BE", {0x00, 0x56, 0x00, 0xFD}, 1201, "V\u00FD", false},
   };
   for (const Case& test : cases) {
-    const auto text = os::Utf8FromCodePage(test.bytes, test.codePage);
+    const auto text = text::Utf8FromCodePage(test.bytes, test.codePage);
     EXPECT_TRUE(text.knownCodePage) << test.name;
     EXPECT_EQ(text.utf8, test.utf8) << test.name;
     EXPECT_EQ(text.replaced, test.replaced) << test.name;
@@ -64,7 +64,7 @@ TEST(CodePage, ConvertsTextToUtf8) {
 TEST(CodePage, KeepsAsciiOfACodePageTheSystemDoesNotKnow) {
   // 875 and 20273 are EBCDIC code pages Windows knows but iconv maps otherwise: left out on both.
   for (const unsigned codePage : {0U, 875U, 12345U, 20273U, 65535U}) {
-    const auto text = os::Utf8FromCodePage(Of("Module1 \xE9"), codePage);
+    const auto text = text::Utf8FromCodePage(Of("Module1 \xE9"), codePage);
     EXPECT_FALSE(text.knownCodePage) << codePage;
     EXPECT_TRUE(text.replaced) << codePage;
     EXPECT_EQ(text.utf8, "Module1 \uFFFD") << codePage;
@@ -122,7 +122,7 @@ TEST(CodePage, ConvertsEveryByteAsItsDocumentedMappingDefinesIt) {
     }
     ASSERT_TRUE(status == "ok" || status == "bad") << line;
     const std::vector<unsigned char> bytes{0x4E, static_cast<unsigned char>(byte), 0x5D};
-    const auto text = os::Utf8FromCodePage(bytes, codePage);
+    const auto text = text::Utf8FromCodePage(bytes, codePage);
     const std::string expected = Utf8Of(characters);
     if (!text.knownCodePage || text.utf8 != expected || text.replaced != (status == "bad")) {
       mismatches += std::to_string(codePage) + " " + line.substr(line.find(' ') + 1, 2) + ": " +
@@ -136,8 +136,8 @@ TEST(CodePage, ConvertsEveryByteAsItsDocumentedMappingDefinesIt) {
   EXPECT_EQ(mismatches, "");
   // Every code page of single or double bytes has its 128 rows, and no other is in the table.
   std::set<unsigned> converted;
-  for (const os::CodePageInfo& page : os::CodePages) {
-    if (page.form == os::CodePageForm::SingleByte || page.form == os::CodePageForm::DoubleByte) {
+  for (const text::CodePageInfo& page : text::CodePages) {
+    if (page.form == text::CodePageForm::SingleByte || page.form == text::CodePageForm::DoubleByte) {
       converted.insert(page.number);
     }
   }

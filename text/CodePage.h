@@ -9,9 +9,11 @@
 #include <string>
 #include <string_view>
 
-namespace os {
+#include "text/Utf16.h"
 
-// Windows' number for UTF-16LE text, in which directory and Unicode names are written.
+namespace text {
+
+// Windows' number for UTF-16LE text (names go through ShownUtf8 of text/Utf16.h instead).
 inline constexpr unsigned Utf16LeCodePage = 1200;
 
 enum class CodePageForm {
@@ -115,10 +117,9 @@ inline bool UndefinedPair(const std::u32string& text) {
   return text.size() != 1 || text[0] == 0xFFFD || (text[0] >= 0xE000 && text[0] <= 0xF8FF);
 }
 
-struct ConvertedText {
-  std::string utf8;
+// The UTF-8, and whether some bytes were not text in the code page and became U+FFFD.
+struct ConvertedText : ShownText {
   bool knownCodePage = true;  // false: not one of CodePages
-  bool replaced = false;      // some bytes were not text in the code page and became U+FFFD
 };
 
 // What a system's converter made of the bytes of one character.
@@ -235,4 +236,4 @@ inline bool NothingToReplace(std::string_view utf8) {
 // turns every other byte into U+FFFD. Never raises.
 ConvertedText Utf8FromCodePage(std::span<const unsigned char> bytes, unsigned codePage);
 
-}  // namespace os
+}  // namespace text

@@ -1,4 +1,4 @@
-// Code page conversion on Windows: MultiByteToWideChar, then the UTF-16 to UTF-8 of Win32Path.
+// Code page conversion on Windows: MultiByteToWideChar, then the UTF-8 of text/Utf16.h.
 #include <windows.h>
 
 #include <array>
@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "CodePage.h"
-#include "Win32Path.h"
+#include "text/CodePage.h"
+#include "text/Utf16.h"
 
-namespace os {
+namespace text {
 namespace {
 
 constexpr std::string_view ReplacementCharacter = "\xEF\xBF\xBD";
@@ -111,14 +111,14 @@ std::wstring WideFromUtf8(std::span<const unsigned char> bytes, bool& replaced) 
 ConvertedText UnicodeText(std::span<const unsigned char> bytes, unsigned codePage) {
   ConvertedText text;
   if (codePage == CP_UTF8) {
-    text.utf8 = Utf8FromWide(WideFromUtf8(bytes, text.replaced));
+    text.utf8 = Wtf8FromUtf16(WideFromUtf8(bytes, text.replaced));
     return text;
   }
   std::vector<unsigned char> swapped(bytes.begin(), bytes.end());  // UTF-16BE
   for (std::size_t at = 0; at + 1 < swapped.size(); at += 2) {
     std::swap(swapped[at], swapped[at + 1]);
   }
-  text.utf8 = Utf8FromWide(WideFromUtf16Le(swapped, text.replaced));
+  text.utf8 = Wtf8FromUtf16(WideFromUtf16Le(swapped, text.replaced));
   return text;
 }
 
@@ -127,7 +127,7 @@ ConvertedText UnicodeText(std::span<const unsigned char> bytes, unsigned codePag
 ConvertedText Utf8FromCodePage(std::span<const unsigned char> bytes, unsigned codePage) {
   ConvertedText text;
   if (codePage == Utf16LeCodePage) {
-    text.utf8 = Utf8FromWide(WideFromUtf16Le(bytes, text.replaced));
+    text.utf8 = Wtf8FromUtf16(WideFromUtf16Le(bytes, text.replaced));
     return text;
   }
   const CodePageInfo* page = FindCodePage(codePage);
@@ -146,7 +146,7 @@ ConvertedText Utf8FromCodePage(std::span<const unsigned char> bytes, unsigned co
   // nothing the walk replaces, is what the walk gives, only sooner.
   if (page->form == CodePageForm::DoubleByte) {
     if (const auto whole = StrictWide(bytes, codePage)) {
-      std::string utf8 = Utf8FromWide(*whole);
+      std::string utf8 = Wtf8FromUtf16(*whole);
       if (NothingToReplace(utf8)) {
         text.utf8 = std::move(utf8);
         return text;
@@ -161,4 +161,4 @@ ConvertedText Utf8FromCodePage(std::span<const unsigned char> bytes, unsigned co
   return UnicodeText(bytes, codePage);
 }
 
-}  // namespace os
+}  // namespace text
