@@ -1,4 +1,4 @@
-// The one conversion between the programs' UTF-8 and the UTF-16 of Windows' functions.
+// The programs' UTF-8 to UTF-16 and back: lossless for names, well-formed for shown text.
 //
 // Names are carried losslessly. A Windows name is any sequence of 16-bit units and may hold a
 // surrogate without its pair; inside the programs such a name is WTF-8: well-formed UTF-16 is

@@ -1,4 +1,4 @@
-// The entry of vbascan on POSIX systems.
+// vbascan's main() on POSIX systems: a closed output as EPIPE, large blocks back to the system.
 #include <csignal>
 
 #ifdef __GLIBC__
