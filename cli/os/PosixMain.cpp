@@ -5,7 +5,7 @@
 #include <malloc.h>
 #endif
 
-#include "cli/Main.h"
+#include "cli/run/Main.h"
 
 int main(int argc, char** argv) {
   // A closed output shows as EPIPE from write(), so that the run can end quietly.
