@@ -137,7 +137,8 @@ TEST(CodePage, ConvertsEveryByteAsItsDocumentedMappingDefinesIt) {
   // Every code page of single or double bytes has its 128 rows, and no other is in the table.
   std::set<unsigned> converted;
   for (const text::CodePageInfo& page : text::CodePages) {
-    if (page.form == text::CodePageForm::SingleByte || page.form == text::CodePageForm::DoubleByte) {
+    if (page.form == text::CodePageForm::SingleByte ||
+        page.form == text::CodePageForm::DoubleByte) {
       converted.insert(page.number);
     }
   }
