@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "scan/os/CodePage.h"
+#include "text/CodePage.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ Bytes Source(std::string_view line) {
 
 void Convert(benchmark::State& state, const Bytes& bytes, unsigned codePage) {
   for (auto _ : state) {
-    benchmark::DoNotOptimize(os::Utf8FromCodePage(bytes, codePage));
+    benchmark::DoNotOptimize(text::Utf8FromCodePage(bytes, codePage));
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }

@@ -1,8 +1,7 @@
-// The marker and the name of its stream, made when first asked for, never held as constants.
+// The marker's bytes, made when first asked for, never held as a constant.
 #include "Marker.h"
 
 #include <array>
-#include <string>
 
 namespace {
 
@@ -21,15 +20,4 @@ const unsigned char* ProjectMarker::data() const {
     return widened;
   }();
   return bytes.data();
-}
-
-std::u16string_view ProjectStreamName() {
-  static const std::u16string name = [] {
-    std::u16string widened(1, u'_');
-    for (const char letter : ProjectMarker::Name) {
-      widened += static_cast<char16_t>(static_cast<unsigned char>(letter) | highByte << 8U);
-    }
-    return widened;
-  }();
-  return name;
 }

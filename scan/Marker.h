@@ -29,7 +29,3 @@ class ProjectMarker {
 };
 
 inline constexpr ProjectMarker VbaProjectMarker{};
-
-// The name of the stream the marker names, "_VBA_PROJECT", made the same way: as a UTF-16
-// constant it would hold the marker.
-std::u16string_view ProjectStreamName();

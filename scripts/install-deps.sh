@@ -9,7 +9,7 @@ set -euo pipefail
 packages=(
   # build (make: the generator of a plain `cmake -S . -B build`, as the README shows it)
   cmake ninja-build make g++ pkgconf
-  # engine tests, benchmarks and the fuzz target
+  # engine tests, benchmarks and the fuzz targets
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev util-linux
   # command-line tool (jq: the README's examples, run as a test, pipe into it)
   libcli11-dev nlohmann-json3-dev help2man jq

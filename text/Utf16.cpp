@@ -123,6 +123,38 @@ std::optional<Utf16String> Utf16FromWtf8(std::string_view bytes) {
   return units;
 }
 
+ShownText ShownUtf8(std::u16string_view units) {
+  ShownText shown;
+  shown.utf8.reserve(units.size());
+  for (std::size_t index = 0; index < units.size(); ++index) {
+    const char32_t unit = units[index];
+    if (IsHighSurrogate(unit) && index + 1 < units.size() && IsLowSurrogate(units[index + 1])) {
+      AppendBytes(shown.utf8, 0x10000 + ((unit - 0xD800) << 10U) + (units[index + 1] - 0xDC00U));
+      ++index;
+    } else if (IsSurrogate(unit)) {
+      AppendBytes(shown.utf8, Replacement);
+      shown.replaced = true;
+    } else {
+      AppendBytes(shown.utf8, unit);
+    }
+  }
+  return shown;
+}
+
+ShownText ShownUtf8FromUtf16Le(std::span<const unsigned char> bytes) {
+  std::u16string units;
+  units.reserve(bytes.size() / 2);
+  for (std::size_t at = 0; at + 1 < bytes.size(); at += 2) {
+    units += static_cast<char16_t>(bytes[at] | (bytes[at + 1] << 8U));
+  }
+  ShownText shown = ShownUtf8(units);
+  if (bytes.size() % 2 != 0) {
+    AppendBytes(shown.utf8, Replacement);
+    shown.replaced = true;
+  }
+  return shown;
+}
+
 Utf16String ShownUtf16(std::string_view bytes) {
   Utf16String units;
   units.reserve(bytes.size());

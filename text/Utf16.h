@@ -1,4 +1,4 @@
-// The one conversion between the programs' UTF-8 and the UTF-16 of Windows' functions.
+// The programs' UTF-8 to UTF-16 and back: lossless for names, well-formed for shown text.
 //
 // Names are carried losslessly. A Windows name is any sequence of 16-bit units and may hold a
 // surrogate without its pair; inside the programs such a name is WTF-8: well-formed UTF-16 is
@@ -11,6 +11,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -30,6 +31,16 @@ std::string Wtf8FromUtf16(Utf16View units);
 // such form (a byte UTF-8 never has, an overlong or cut sequence, a number above U+10FFFF, or a
 // pair of surrogates encoded one by one, which Wtf8FromUtf16 never gives), as it can name no file.
 std::optional<Utf16String> Utf16FromWtf8(std::string_view bytes);
+
+// UTF-16 that is only shown (the names in a compound file or a VBA project) as well-formed UTF-8:
+// each surrogate without its pair becomes U+FFFD, and so does an odd last byte of UTF-16LE bytes;
+// `replaced` says whether one did.
+struct ShownText {
+  std::string utf8;
+  bool replaced = false;
+};
+ShownText ShownUtf8(std::u16string_view units);
+ShownText ShownUtf8FromUtf16Le(std::span<const unsigned char> bytes);
 
 // For text that is only shown: UTF-8 with every ill-formed sequence (the longest start of a
 // sequence that no byte completes, or one byte) and every encoded surrogate as U+FFFD.

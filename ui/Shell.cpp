@@ -1,4 +1,4 @@
-// The shell's set-up.
+// The application object set up for vbatest: initialised, its rule for failure messages, its icon.
 #include "ui/Shell.h"
 
 #include "scan/EInOutError.h"

@@ -6,7 +6,7 @@
 
 #include "ByteReader.h"
 #include "EFormatError.h"
-#include "scan/os/CodePage.h"
+#include "text/Utf16.h"
 #include "vba/cfb/Layout.h"
 
 namespace vba {
@@ -67,15 +67,7 @@ std::span<const unsigned char> WholeSector(std::span<const unsigned char> bytes,
 
 }  // namespace
 
-std::string Utf8Name(std::u16string_view name) {
-  std::vector<unsigned char> bytes;
-  bytes.reserve(name.size() * 2);
-  for (const char16_t unit : name) {
-    bytes.push_back(static_cast<unsigned char>(unit & 0xFF));
-    bytes.push_back(static_cast<unsigned char>(unit >> 8));
-  }
-  return os::Utf8FromCodePage(bytes, os::Utf16LeCodePage).utf8;
-}
+std::string Utf8Name(std::u16string_view name) { return text::ShownUtf8(name).utf8; }
 
 CompoundFile::CompoundFile(std::span<const unsigned char> bytes) : bytes_(bytes) {
   ReadHeader();

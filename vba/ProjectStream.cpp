@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "scan/os/CodePage.h"
+#include "text/CodePage.h"
 #include "vba/AsciiCase.h"
 
 namespace vba {
@@ -22,7 +22,7 @@ bool SameVbaName(std::string_view left, std::string_view right) {
 }
 
 ProjectLines ParseProjectStream(std::span<const unsigned char> stream, unsigned codePage) {
-  const std::string text = os::Utf8FromCodePage(stream, codePage).utf8;
+  const std::string text = text::Utf8FromCodePage(stream, codePage).utf8;
   ProjectLines lines;
   std::size_t start = 0;
   while (start < text.size()) {

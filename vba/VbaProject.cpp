@@ -10,10 +10,10 @@
 #include "DirStream.h"
 #include "EFormatError.h"
 #include "ProjectStream.h"
+#include "ProjectStreamName.h"
 #include "SourceText.h"
-#include "scan/Marker.h"
-#include "scan/os/CodePage.h"
-#include "vba/AsciiCase.h"
+#include "AsciiCase.h"
+#include "text/CodePage.h"
 
 namespace vba {
 namespace {
@@ -35,7 +35,7 @@ class ProjectReading {
 
   // Text of the project in its code page, from the stream `where`.
   std::string Text(std::span<const unsigned char> bytes, const std::string& where) {
-    auto converted = os::Utf8FromCodePage(bytes, project_.codePage);
+    auto converted = text::Utf8FromCodePage(bytes, project_.codePage);
     if (!converted.knownCodePage) {
       UnknownCodePage(where);
     }
@@ -45,8 +45,8 @@ class ProjectReading {
   // A name in the code page, or in UTF-16LE (`unicode`); what is not text is noted and shown as
   // U+FFFD, control characters too.
   std::string Name(std::span<const unsigned char> bytes, bool unicode, const std::string& what) {
-    auto converted = unicode ? os::Utf8FromCodePage(bytes, os::Utf16LeCodePage)
-                             : os::Utf8FromCodePage(bytes, project_.codePage);
+    auto converted = unicode ? text::ConvertedText{text::ShownUtf8FromUtf16Le(bytes)}
+                             : text::Utf8FromCodePage(bytes, project_.codePage);
     if (!converted.knownCodePage) {
       UnknownCodePage("dir");
     } else if (converted.replaced) {
@@ -213,7 +213,7 @@ class SourceReader {
       unicode = Utf16Units(*record.unicodeStreamName);
     }
     std::optional<std::u16string> inCodePage;
-    const auto converted = os::Utf8FromCodePage(record.streamName, codePage_);
+    const auto converted = text::Utf8FromCodePage(record.streamName, codePage_);
     if (converted.knownCodePage && !converted.replaced) {
       inCodePage = Utf16FromUtf8(converted.utf8);
     }

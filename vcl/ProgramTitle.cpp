@@ -1,4 +1,4 @@
-// The title rule.
+// The title from a program file's name: no folder or extension, lower case after the first letter.
 #include "vcl/ProgramTitle.h"
 
 namespace vcl {

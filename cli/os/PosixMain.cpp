@@ -1,11 +1,11 @@
-// The entry of vbascan on POSIX systems.
+// vbascan's main() on POSIX systems: a closed output as EPIPE, large blocks back to the system.
 #include <csignal>
 
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
 
-#include "cli/Main.h"
+#include "cli/run/Main.h"
 
 int main(int argc, char** argv) {
   // A closed output shows as EPIPE from write(), so that the run can end quietly.

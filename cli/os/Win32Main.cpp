@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/Main.h"
-#include "cli/RunTotals.h"
+#include "cli/run/Main.h"
+#include "cli/run/RunTotals.h"
 #include "scan/EInOutError.h"
 #include "scan/os/Win32Path.h"
 

@@ -1,7 +1,7 @@
 // The wildcards of --glob, matched the same on every platform.
 #include <gtest/gtest.h>
 
-#include "cli/GlobMatch.h"
+#include "cli/walk/GlobMatch.h"
 
 namespace {
 

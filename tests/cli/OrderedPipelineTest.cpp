@@ -20,10 +20,10 @@
 #include <utility>
 #include <vector>
 
-#include "cli/MeteredSource.h"
-#include "cli/OrderedPipeline.h"
-#include "cli/ResultSink.h"
-#include "cli/ScanJob.h"
+#include "cli/run/MeteredSource.h"
+#include "cli/run/OrderedPipeline.h"
+#include "cli/run/ResultSink.h"
+#include "cli/run/ScanJob.h"
 #include "tests/scan/MarkerFixtures.h"
 #include "tests/support/TempFolder.h"
 

@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "cli/GlobMatch.h"
+#include "cli/walk/GlobMatch.h"
 
 namespace {
 

@@ -5,7 +5,9 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "text/CodePage.h"
 #include "text/Utf16.h"
 
 namespace {
@@ -78,5 +80,45 @@ TEST(Utf16, BytesThatAreNoNameAreRefusedAndShownWithReplacements) {
     EXPECT_EQ(text::ShownUtf16(row.bytes), row.shown);
   }
 }
+
+// A name of a compound file or a project, in UTF-16LE, as it is shown: well-formed UTF-8, and the
+// same as the system's converter makes of the bytes as code page 1200.
+struct ShownNameRow {
+  const char* name;
+  std::vector<unsigned char> bytes;
+  std::string utf8;
+  bool replaced;
+};
+
+class ShownName : public testing::TestWithParam<ShownNameRow> {};
+
+TEST_P(ShownName, IsWellFormedUtf8AsCodePage1200Gives) {
+  const ShownNameRow& row = GetParam();
+  const text::ShownText shown = text::ShownUtf8FromUtf16Le(row.bytes);
+  EXPECT_EQ(shown.utf8, row.utf8);
+  EXPECT_EQ(shown.replaced, row.replaced);
+  const text::ConvertedText converted = text::Utf8FromCodePage(row.bytes, text::Utf16LeCodePage);
+  EXPECT_EQ(converted.utf8, row.utf8);
+  EXPECT_EQ(converted.replaced, row.replaced);
+  if (row.bytes.size() % 2 == 0) {
+    std::u16string units;
+    for (std::size_t at = 0; at < row.bytes.size(); at += 2) {
+      units += static_cast<char16_t>(row.bytes[at] | (row.bytes[at + 1] << 8U));
+    }
+    EXPECT_EQ(text::ShownUtf8(units).utf8, row.utf8);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Utf16, ShownName,
+    testing::Values(
+        ShownNameRow{"Empty", {}, "", false},
+        ShownNameRow{"Czech", {0x56, 0x00, 0xFD, 0x00, 0x59, 0x01}, "V\u00FD\u0159", false},
+        ShownNameRow{"APair", {0x3D, 0xD8, 0x00, 0xDE}, "\U0001F600", false},
+        ShownNameRow{"AnUnpairedHigh", {0x41, 0x00, 0x00, 0xD8, 0x42, 0x00}, "A\uFFFDB", true},
+        ShownNameRow{"AnUnpairedLow", {0x00, 0xDC, 0x41, 0x00}, "\uFFFDA", true},
+        ShownNameRow{"AHighAtTheEnd", {0x41, 0x00, 0x3D, 0xD8}, "A\uFFFD", true},
+        ShownNameRow{"AnOddLastByte", {0x41, 0x00, 0x42}, "A\uFFFD", true}),
+    [](const testing::TestParamInfo<ShownNameRow>& info) { return std::string(info.param.name); });
 
 }  // namespace

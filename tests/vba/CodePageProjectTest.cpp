@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
+#include <vector>
 
+#include "tests/support/RowName.h"
 #include "tests/support/VbaProjectWriter.h"
 #include "vba/VbaProject.h"
 
@@ -23,8 +26,8 @@ struct CodePageRow {
   std::optional<std::string> problem;
 };
 
-TEST(CodePageProject, NamesAndSourcesReadTheSameOnEverySystem) {
-  const CodePageRow rows[] = {
+std::vector<CodePageRow> CodePageProjectRows() {
+  return {
       {"undefined bytes of 1252", 1252, "N\x81\x8D\x8F\x90\x9D", "Module1", "' \x81\r\n",
        "N\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD", "Module1", "' \uFFFD\r\n",
        "the project's name is not text in code page 1252"},
@@ -39,28 +42,39 @@ TEST(CodePageProject, NamesAndSourcesReadTheSameOnEverySystem) {
        "the name of module 1 is not text in code page 932"},
       {"EBCDIC 37", 37, "\xD7\x99\x96\x91", "\xD4\x96\x84", "", "Proj", "Mod", "", std::nullopt},
   };
-  for (const CodePageRow& row : rows) {
-    TestProject project;
-    project.name = row.projectName;
-    project.codePage = row.codePage;
-    project.projectStream = row.codePage != 37;  // its lines would be ASCII, not EBCDIC
-    project.modules = {{.name = row.moduleName,
-                        .unicodeStreamName = u"Module1",
-                        .source = "Attribute VB_Name = \"Module1\"\r\n" + row.code}};
-    const vba::Project read = vba::ReadProject(WriteVbaProject(project).bytes);
-    EXPECT_EQ(read.name, row.readProjectName) << row.name;
-    ASSERT_EQ(read.modules.size(), 1U) << row.name;
-    EXPECT_EQ(read.modules[0].name, row.readModuleName) << row.name;
-    if (row.codePage != 37) {
-      EXPECT_EQ(read.modules[0].source, "Attribute VB_Name = \"Module1\"\r\n" + row.readCode)
-          << row.name;
-      EXPECT_EQ(read.problem, row.problem) << row.name;
-    } else {
-      // Without a PROJECT stream that says so; and not "not known to the system".
-      ASSERT_TRUE(read.problem.has_value()) << row.name;
-      EXPECT_EQ(read.problem->find("not known"), std::string::npos) << *read.problem;
-    }
+}
+
+void PrintTo(const CodePageRow& row, std::ostream* out) { *out << row.name; }
+
+class CodePageProject : public testing::TestWithParam<CodePageRow> {};
+
+TEST_P(CodePageProject, NamesAndSourcesReadTheSameOnEverySystem) {
+  const CodePageRow& row = GetParam();
+  TestProject project;
+  project.name = row.projectName;
+  project.codePage = row.codePage;
+  project.projectStream = row.codePage != 37;  // its lines would be ASCII, not EBCDIC
+  project.modules = {{.name = row.moduleName,
+                      .unicodeStreamName = u"Module1",
+                      .source = "Attribute VB_Name = \"Module1\"\r\n" + row.code}};
+  const vba::Project read = vba::ReadProject(WriteVbaProject(project).bytes);
+  EXPECT_EQ(read.name, row.readProjectName) << row.name;
+  ASSERT_EQ(read.modules.size(), 1U) << row.name;
+  EXPECT_EQ(read.modules[0].name, row.readModuleName) << row.name;
+  if (row.codePage != 37) {
+    EXPECT_EQ(read.modules[0].source, "Attribute VB_Name = \"Module1\"\r\n" + row.readCode)
+        << row.name;
+    EXPECT_EQ(read.problem, row.problem) << row.name;
+  } else {
+    // Without a PROJECT stream that says so; and not "not known to the system".
+    ASSERT_TRUE(read.problem.has_value()) << row.name;
+    EXPECT_EQ(read.problem->find("not known"), std::string::npos) << *read.problem;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, CodePageProject, testing::ValuesIn(CodePageProjectRows()),
+                         [](const testing::TestParamInfo<CodePageRow>& info) {
+                           return RowName(info.param.name);
+                         });
 
 }  // namespace

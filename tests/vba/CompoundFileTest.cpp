@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "tests/support/CompoundFileWriter.h"
+#include "tests/support/RowName.h"
 #include "vba/CompoundFile.h"
 #include "vba/EFormatError.h"
 #include "vba/VbaProject.h"
@@ -48,13 +48,14 @@ struct Stream {
   std::size_t size;
 };
 
-TEST(CompoundFile, ReadsEveryStreamOfWellFormedFiles) {
-  struct Case {
-    const char* name;
-    unsigned version;
-    std::vector<Stream> streams;
-  };
-  const Case cases[] = {
+struct WellFormedCompoundFileRow {
+  const char* name;
+  unsigned version;
+  std::vector<Stream> streams;
+};
+
+std::vector<WellFormedCompoundFileRow> WellFormedCompoundFileRows() {
+  return {
       {"version 3, mini streams", 3, {{u"PROJECT", 300}, {u"VBA/dir", 64}, {u"VBA/Module1", 1}}},
       {"version 3, regular streams", 3, {{u"Big", 5000}, {u"VBA/Other", 4096}, {u"Small", 4095}}},
       {"version 4, both", 4, {{u"Big", 10000}, {u"VBA/Small", 100}, {u"VBA/Empty", 0}}},
@@ -72,28 +73,40 @@ TEST(CompoundFile, ReadsEveryStreamOfWellFormedFiles) {
       // 7.5 MB of 512-byte sectors need more FAT sectors than the header's 109 entries list.
       {"FAT listed by DIFAT", 3, {{u"Filler", 7500000}, {u"VBA/dir", 200}}},
   };
-  for (const Case& test : cases) {
-    CompoundFileWriter writer(test.version);
-    for (std::size_t at = 0; at < test.streams.size(); ++at) {
-      writer.AddStream(test.streams[at].path, Pattern(test.streams[at].size, at));
-    }
-    const auto written = writer.Write();
-    if (std::string(test.name) == "FAT listed by DIFAT") {
-      ASSERT_FALSE(written.difatSectors.empty());
-    }
-    const vba::CompoundFile file(written.bytes);
-    EXPECT_EQ(file.Problem(), std::nullopt) << test.name;
-    for (std::size_t at = 0; at < test.streams.size(); ++at) {
-      const auto entry = Find(file, test.streams[at].path);
-      ASSERT_TRUE(entry) << test.name << " " << vba::Utf8Name(test.streams[at].path);
-      EXPECT_EQ(file.ReadStream(*entry), Pattern(test.streams[at].size, at)) << test.name;
-      EXPECT_EQ(file.EntryAt(written.EntryOffset(test.streams[at].path)), entry) << test.name;
-    }
-    const auto inUse = std::ranges::count_if(
-        file.Entries(), [](const auto& entry) { return entry.type != vba::EntryType::Unused; });
-    EXPECT_EQ(static_cast<std::size_t>(inUse), written.entries.size()) << test.name;
-  }
 }
+
+void PrintTo(const WellFormedCompoundFileRow& row, std::ostream* out) { *out << row.name; }
+
+class WellFormedCompoundFile : public testing::TestWithParam<WellFormedCompoundFileRow> {};
+
+TEST_P(WellFormedCompoundFile, HasEveryStreamRead) {
+  const WellFormedCompoundFileRow& test = GetParam();
+  CompoundFileWriter writer(test.version);
+  for (std::size_t at = 0; at < test.streams.size(); ++at) {
+    writer.AddStream(test.streams[at].path, Pattern(test.streams[at].size, at));
+  }
+  const auto written = writer.Write();
+  if (std::string(test.name) == "FAT listed by DIFAT") {
+    ASSERT_FALSE(written.difatSectors.empty());
+  }
+  const vba::CompoundFile file(written.bytes);
+  EXPECT_EQ(file.Problem(), std::nullopt) << test.name;
+  for (std::size_t at = 0; at < test.streams.size(); ++at) {
+    const auto entry = Find(file, test.streams[at].path);
+    ASSERT_TRUE(entry) << test.name << " " << vba::Utf8Name(test.streams[at].path);
+    EXPECT_EQ(file.ReadStream(*entry), Pattern(test.streams[at].size, at)) << test.name;
+    EXPECT_EQ(file.EntryAt(written.EntryOffset(test.streams[at].path)), entry) << test.name;
+  }
+  const auto inUse = std::ranges::count_if(
+      file.Entries(), [](const auto& entry) { return entry.type != vba::EntryType::Unused; });
+  EXPECT_EQ(static_cast<std::size_t>(inUse), written.entries.size()) << test.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, WellFormedCompoundFile,
+                         testing::ValuesIn(WellFormedCompoundFileRows()),
+                         [](const testing::TestParamInfo<WellFormedCompoundFileRow>& info) {
+                           return RowName(info.param.name);
+                         });
 
 // A stream size's high 32 bits: a version 3 file may leave junk there, to be ignored; in version 4
 // they count, and a size past the file is a damage.
@@ -205,13 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
         NameOrder{"a control character is a unit of its own", u"Mod\x01", u"Mod\x02", -1},
         NameOrder{"lone surrogates compare as they are", u"Mod\xD800", u"Mod\xDC00", -1},
         NameOrder{"U+FFFD is no lone surrogate", u"Mod\uFFFD", u"Mod\xD800", 1}),
-    [](const testing::TestParamInfo<NameOrder>& info) {
-      std::string name;
-      for (const char c : std::string(info.param.what)) {
-        name += std::isalnum(static_cast<unsigned char>(c)) != 0 ? c : '_';
-      }
-      return name;
-    });
+    [](const testing::TestParamInfo<NameOrder>& info) { return RowName(info.param.what); });
 
 TEST(DirectoryHasEntryAt, TellsWhereTheDirectoryHoldsEntriesInUse) {
   CompoundFileWriter writer(4);
@@ -260,14 +267,14 @@ std::string ProblemOf(const WrittenCompoundFile& written) {
   }
 }
 
-TEST(CompoundFile, EndsEveryDamageInAProblem) {
+std::vector<Damage> DamagedCompoundFileRows() {
   const WrittenCompoundFile sample = Sample();
   const std::uint32_t big = sample.StartSector(u"Big");
   const std::uint32_t small = sample.StartSector(u"VBA/Small");
   const std::uint32_t directory = sample.directorySectors.front();
   const std::string sectors = std::to_string(sample.bytes.size() / 512 - 1);
   const std::uint32_t vba = sample.entries.at(u"VBA");
-  const Damage damages[] = {
+  return {
       {"cut inside the header", [](auto& file) { file.bytes.resize(100); },
        "compound file header ends at byte 100, inside a field of 4 bytes at byte 100"},
       {"no signature", [](auto& file) { file.bytes[7] = 0; },
@@ -333,23 +340,39 @@ TEST(CompoundFile, EndsEveryDamageInAProblem) {
        "FAT sector " + std::to_string(sample.fatSectors.front()) + " lies outside the file's " +
            std::to_string(sample.bytes.size() / 512 - 2) + " sectors"},
   };
-  EXPECT_EQ(ProblemOf(sample), "no problem");
-  for (const Damage& test : damages) {
-    WrittenCompoundFile damaged = sample;
-    test.damage(damaged);
-    EXPECT_EQ(ProblemOf(damaged), test.problem) << test.name;
-  }
 }
 
-TEST(CompoundFile, EndsADamagedDifatInAProblem) {
+void PrintTo(const Damage& row, std::ostream* out) { *out << row.name; }
+
+class DamagedCompoundFile : public testing::TestWithParam<Damage> {};
+
+TEST_P(DamagedCompoundFile, EndsInAProblem) {
+  const Damage& test = GetParam();
+  const WrittenCompoundFile sample = Sample();
+  EXPECT_EQ(ProblemOf(sample), "no problem");
+  WrittenCompoundFile damaged = sample;
+  test.damage(damaged);
+  EXPECT_EQ(ProblemOf(damaged), test.problem) << test.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, DamagedCompoundFile, testing::ValuesIn(DamagedCompoundFileRows()),
+                         [](const testing::TestParamInfo<Damage>& info) {
+                           return RowName(info.param.name);
+                         });
+
+// A file whose FAT needs a DIFAT sector.
+WrittenCompoundFile DifatSample() {
   CompoundFileWriter writer;
   writer.AddStream(u"Filler", Pattern(7500000, 1));
-  const WrittenCompoundFile sample = writer.Write();
-  ASSERT_EQ(sample.difatSectors.size(), 1U);
+  return writer.Write();
+}
+
+std::vector<Damage> DamagedDifatRows() {
+  const WrittenCompoundFile sample = DifatSample();
   const std::uint32_t difat = sample.difatSectors.front();
   const std::uint32_t fatCount = sample.Get32(0x2C);
   const std::string sectors = std::to_string(sample.bytes.size() / 512 - 1);
-  const Damage damages[] = {
+  return {
       {"DIFAT that loops",
        [difat, fatCount](auto& file) {
          file.Put32(file.SectorOffset(difat) + 508, difat);
@@ -360,17 +383,28 @@ TEST(CompoundFile, EndsADamagedDifatInAProblem) {
        "DIFAT chain reaches sector 16777215 after 109 of " + std::to_string(fatCount) +
            " FAT sectors; the file has " + sectors + " sectors"},
   };
-  for (const Damage& test : damages) {
-    WrittenCompoundFile damaged = sample;
-    test.damage(damaged);
-    std::string problem;
-    try {
-      const vba::CompoundFile file(damaged.bytes);
-    } catch (const vba::EFormatError& error) {
-      problem = error.what();
-    }
-    EXPECT_EQ(problem, test.problem) << test.name;
-  }
 }
+
+class DamagedDifat : public testing::TestWithParam<Damage> {};
+
+TEST_P(DamagedDifat, EndsInAProblem) {
+  const Damage& test = GetParam();
+  const WrittenCompoundFile sample = DifatSample();
+  ASSERT_EQ(sample.difatSectors.size(), 1U);
+  WrittenCompoundFile damaged = sample;
+  test.damage(damaged);
+  std::string problem;
+  try {
+    const vba::CompoundFile file(damaged.bytes);
+  } catch (const vba::EFormatError& error) {
+    problem = error.what();
+  }
+  EXPECT_EQ(problem, test.problem) << test.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, DamagedDifat, testing::ValuesIn(DamagedDifatRows()),
+                         [](const testing::TestParamInfo<Damage>& info) {
+                           return RowName(info.param.name);
+                         });
 
 }  // namespace

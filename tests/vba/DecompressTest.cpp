@@ -2,10 +2,12 @@
 // compressor's output, and containers that break the format or would expand without end.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "tests/support/OvbaCompressor.h"
+#include "tests/support/RowName.h"
 #include "vba/Decompress.h"
 
 namespace {
@@ -23,13 +25,14 @@ Bytes ExpandingChunks(std::size_t count) {
   return container;
 }
 
-TEST(Decompress, GivesTheWorkedExamplesOfTheFormat) {
-  struct Example {
-    const char* name;
-    Bytes compressed;
-    std::string decompressed;
-  };
-  const Example examples[] = {
+struct WorkedExampleRow {
+  const char* name;
+  Bytes compressed;
+  std::string decompressed;
+};
+
+std::vector<WorkedExampleRow> WorkedExampleRows() {
+  return {
       {"no compression",
        {0x01, 0x19, 0xB0, 0x00, 0x61, 0x62, 0x63, 0x64, 0x65, 0x66, 0x67, 0x68, 0x00, 0x69, 0x6A,
         0x6B, 0x6C, 0x6D, 0x6E, 0x6F, 0x70, 0x00, 0x71, 0x72, 0x73, 0x74, 0x75, 0x76, 0x2E},
@@ -42,13 +45,24 @@ TEST(Decompress, GivesTheWorkedExamplesOfTheFormat) {
        "#aaabcdefaaaaghijaaaaaklaaamnopqaaaaaaaaaaaarstuvwxyzaaa"},
       {"maximum compression", {0x01, 0x03, 0xB0, 0x02, 0x61, 0x45, 0x00}, std::string(73, 'a')},
   };
-  for (const Example& example : examples) {
-    const auto result = vba::Decompress(example.compressed, 1 << 20);
-    EXPECT_EQ(result.problem, std::nullopt) << example.name;
-    EXPECT_EQ(std::string(result.bytes.begin(), result.bytes.end()), example.decompressed)
-        << example.name;
-  }
 }
+
+void PrintTo(const WorkedExampleRow& row, std::ostream* out) { *out << row.name; }
+
+class WorkedExample : public testing::TestWithParam<WorkedExampleRow> {};
+
+TEST_P(WorkedExample, DecompressesAsTheFormatSays) {
+  const WorkedExampleRow& example = GetParam();
+  const auto result = vba::Decompress(example.compressed, 1 << 20);
+  EXPECT_EQ(result.problem, std::nullopt) << example.name;
+  EXPECT_EQ(std::string(result.bytes.begin(), result.bytes.end()), example.decompressed)
+      << example.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, WorkedExample, testing::ValuesIn(WorkedExampleRows()),
+                         [](const testing::TestParamInfo<WorkedExampleRow>& info) {
+                           return RowName(info.param.name);
+                         });
 
 TEST(Decompress, CopiesARawChunkAsItIs) {
   Bytes container = {0x01, 0xFF, 0x3F};
@@ -84,15 +98,16 @@ TEST(Decompress, UndoesTheTestCompressorOverManyChunks) {
   EXPECT_EQ(std::string(result.bytes.begin(), result.bytes.end()), data);
 }
 
-TEST(Decompress, StopsWithAProblemOnBrokenOrEndlessContainers) {
-  struct Case {
-    const char* name;
-    Bytes container;
-    std::size_t cap;
-    std::size_t decompressed;  // bytes kept before the fault
-    std::string problem;
-  };
-  const Case cases[] = {
+struct BrokenContainerRow {
+  const char* name;
+  Bytes container;
+  std::size_t cap;
+  std::size_t decompressed;  // bytes kept before the fault
+  std::string problem;
+};
+
+std::vector<BrokenContainerRow> BrokenContainerRows() {
+  return {
       {"empty",
        {},
        100,
@@ -142,11 +157,22 @@ TEST(Decompress, StopsWithAProblemOnBrokenOrEndlessContainers) {
       {"expands without end", ExpandingChunks(1024), 1 << 20, 1 << 20,
        "decompressed data exceeds the limit of 1048576 bytes"},
   };
-  for (const Case& test : cases) {
-    const auto result = vba::Decompress(test.container, test.cap);
-    EXPECT_EQ(result.problem, test.problem) << test.name;
-    EXPECT_EQ(result.bytes.size(), test.decompressed) << test.name;
-  }
 }
+
+void PrintTo(const BrokenContainerRow& row, std::ostream* out) { *out << row.name; }
+
+class BrokenContainer : public testing::TestWithParam<BrokenContainerRow> {};
+
+TEST_P(BrokenContainer, StopsWithAProblem) {
+  const BrokenContainerRow& test = GetParam();
+  const auto result = vba::Decompress(test.container, test.cap);
+  EXPECT_EQ(result.problem, test.problem) << test.name;
+  EXPECT_EQ(result.bytes.size(), test.decompressed) << test.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, BrokenContainer, testing::ValuesIn(BrokenContainerRows()),
+                         [](const testing::TestParamInfo<BrokenContainerRow>& info) {
+                           return RowName(info.param.name);
+                         });
 
 }  // namespace

@@ -2,7 +2,6 @@
 // that could be read before it, and never in a crash, a hang or a read outside the file.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/OvbaCompressor.h"
+#include "tests/support/RowName.h"
 #include "tests/support/VbaProjectWriter.h"
 #include "vba/VbaProject.h"
 
@@ -53,14 +53,14 @@ struct Case {
   std::vector<std::string> modules;  // the modules listed, read whole or not
 };
 
-TEST(ReadProject, EndsEveryHostileProjectInAProblem) {
+std::vector<Case> HostileProjectRows() {
   const std::vector<std::string> all = {"ThisDrawing", "Module1", "Module2"};
   const Bytes records = DirRecords(ThreeModules());
   const std::size_t module1At = ModuleRecordsAt(records, "Module1");
   const std::size_t module2At = ModuleRecordsAt(records, "Module2");
   const auto sample = WriteVbaProject(ThreeModules());
   const std::string vbaEntry = std::to_string(sample.entries.at(u"VBA"));
-  const Case cases[] = {
+  return {
       {"no compound file",
        [] { return Bytes(4096, 0x20); },
        "no compound file signature at byte 0",
@@ -232,18 +232,29 @@ TEST(ReadProject, EndsEveryHostileProjectInAProblem) {
            std::to_string(sample.fatSectors.front()) + " sectors",
        {}},
   };
-  for (const Case& test : cases) {
-    const Bytes bytes = test.file();
-    const vba::Project project = vba::ReadProject(bytes);
-    ASSERT_TRUE(project.problem) << test.name;
-    EXPECT_EQ(*project.problem, test.problem) << test.name;
-    std::vector<std::string> names;
-    for (const vba::Module& module : project.modules) {
-      names.push_back(module.name);
-    }
-    EXPECT_EQ(names, test.modules) << test.name;
-  }
 }
+
+void PrintTo(const Case& row, std::ostream* out) { *out << row.name; }
+
+class HostileProject : public testing::TestWithParam<Case> {};
+
+TEST_P(HostileProject, EndsInAProblem) {
+  const Case& test = GetParam();
+  const Bytes bytes = test.file();
+  const vba::Project project = vba::ReadProject(bytes);
+  ASSERT_TRUE(project.problem) << test.name;
+  EXPECT_EQ(*project.problem, test.problem) << test.name;
+  std::vector<std::string> names;
+  for (const vba::Module& module : project.modules) {
+    names.push_back(module.name);
+  }
+  EXPECT_EQ(names, test.modules) << test.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, HostileProject, testing::ValuesIn(HostileProjectRows()),
+                         [](const testing::TestParamInfo<Case>& info) {
+                           return RowName(info.param.name);
+                         });
 
 // A project whose dir stream lists `count` modules, M1 to Mcount, that all name the stream of the
 // one module the project holds, `shared`.
@@ -426,12 +437,6 @@ INSTANTIATE_TEST_SUITE_P(
                        {},
                        "module Good: its stream name in code page 1252 (Evil) and in UTF-16 "
                        "(Good) name different entries"}),
-    [](const testing::TestParamInfo<StreamNameCase>& info) {
-      std::string name;
-      for (const char c : std::string(info.param.what)) {
-        name += std::isalnum(static_cast<unsigned char>(c)) != 0 ? c : '_';
-      }
-      return name;
-    });
+    [](const testing::TestParamInfo<StreamNameCase>& info) { return RowName(info.param.what); });
 
 }  // namespace

@@ -4,9 +4,11 @@
 // sectors, and the project that a marker's directory entry names.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "tests/support/RowName.h"
 #include "tests/support/VbaProjectWriter.h"
 #include "vba/VbaProject.h"
 
@@ -92,13 +94,14 @@ std::string LongSource() {
   return source + "Sub AutoExec()\r\nEnd Sub\r\n";
 }
 
-TEST(ReadProject, ReadsWellFormedProjects) {
-  struct Row {
-    const char* name;
-    TestProject project;
-    unsigned version;
-    std::vector<ExpectedModule> modules;
-  };
+struct WellFormedProjectRow {
+  const char* name;
+  TestProject project;
+  unsigned version;
+  std::vector<ExpectedModule> modules;
+};
+
+std::vector<WellFormedProjectRow> WellFormedProjectRows() {
   TestProject big;
   big.modules = {{.name = "Module1", .source = LongSource(), .cacheBytes = 5000},
                  {.name = "Small", .source = Head("Small")}};
@@ -117,7 +120,7 @@ TEST(ReadProject, ReadsWellFormedProjects) {
   TestProject renamed;
   renamed.modules = {{.name = "Module1", .streamName = "Stream7", .source = Head("Module1")}};
 
-  const Row rows[] = {
+  return {
       {"drawing, version 3", DrawingProject(), 3, DrawingModules()},
       {"drawing, version 4", DrawingProject(), 4, DrawingModules()},
       {"sources in sectors, version 3", big, 3, bigModules},
@@ -142,12 +145,23 @@ TEST(ReadProject, ReadsWellFormedProjects) {
        3,
        {{"Module1", "Stream7", ModuleKind::Standard, Head("Module1"), 0, {}}}},
   };
-  for (const Row& row : rows) {
-    const auto file = WriteVbaProject(row.project, row.version);
-    ExpectProject(vba::ReadProject(file.bytes), row.project.name, row.project.codePage, row.modules,
-                  row.name);
-  }
 }
+
+void PrintTo(const WellFormedProjectRow& row, std::ostream* out) { *out << row.name; }
+
+class WellFormedProject : public testing::TestWithParam<WellFormedProjectRow> {};
+
+TEST_P(WellFormedProject, IsReadWhole) {
+  const WellFormedProjectRow& row = GetParam();
+  const auto file = WriteVbaProject(row.project, row.version);
+  ExpectProject(vba::ReadProject(file.bytes), row.project.name, row.project.codePage, row.modules,
+                row.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, WellFormedProject, testing::ValuesIn(WellFormedProjectRows()),
+                         [](const testing::TestParamInfo<WellFormedProjectRow>& info) {
+                           return RowName(info.param.name);
+                         });
 
 TEST(ReadProject, ConvertsCzechNamesAndSourcesFromCodePage1250) {
   TestProject project;

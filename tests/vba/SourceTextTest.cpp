@@ -1,18 +1,24 @@
 // Lines of code and the procedures that run by themselves, on sources as VBA writes them.
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/support/RowName.h"
 #include "vba/SourceText.h"
 
 namespace {
 
 using vba::ModuleKind;
 
-TEST(CodeLines, CountsTheLinesAfterTheAttributeLinesAtTheHead) {
-  struct Case {
-    const char* source;
-    std::size_t lines;
-  };
-  const Case cases[] = {
+struct CodeLinesRow {
+  const char* source;
+  std::size_t lines;
+};
+
+std::vector<CodeLinesRow> CodeLinesRows() {
+  return {
       {"", 0},
       {"Attribute VB_Name = \"Module1\"\r\n", 0},
       {"Attribute VB_Name = \"Module1\"\r\nAttribute VB_Exposed = False", 0},
@@ -29,19 +35,32 @@ TEST(CodeLines, CountsTheLinesAfterTheAttributeLinesAtTheHead) {
       {"Attributes = 1\r\n", 1},
       {"' Attribute VB_Name = \"M\"\r\n", 1},
   };
-  for (const Case& test : cases) {
-    EXPECT_EQ(vba::CodeLines(test.source), test.lines) << test.source;
-  }
 }
 
-TEST(AutoRunProcedures, FindsTheDeclarationsThatRunByThemselves) {
-  using Names = std::vector<std::string>;
-  struct Case {
-    const char* source;
-    ModuleKind kind;
-    Names names;
-  };
-  const Case cases[] = {
+void PrintTo(const CodeLinesRow& row, std::ostream* out) { *out << row.source; }
+
+class CodeLines : public testing::TestWithParam<CodeLinesRow> {};
+
+TEST_P(CodeLines, CountsTheLinesAfterTheAttributeLinesAtTheHead) {
+  const CodeLinesRow& test = GetParam();
+  EXPECT_EQ(vba::CodeLines(test.source), test.lines) << test.source;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, CodeLines, testing::ValuesIn(CodeLinesRows()),
+                         [](const testing::TestParamInfo<CodeLinesRow>& info) {
+                           return RowName(std::to_string(info.index) + " " +
+                                          std::string(info.param.source).substr(0, 40));
+                         });
+
+using Names = std::vector<std::string>;
+struct AutoRunProceduresRow {
+  const char* source;
+  ModuleKind kind;
+  Names names;
+};
+
+std::vector<AutoRunProceduresRow> AutoRunProceduresRows() {
+  return {
       {"Sub AutoOpen()\r\nEnd Sub\r\n", ModuleKind::Standard, {"AutoOpen"}},
       {"private sub autoexec ()\r\nend sub", ModuleKind::Standard, {"autoexec"}},
       {"Public Static Function Auto_Open() As Long", ModuleKind::Standard, {"Auto_Open"}},
@@ -86,9 +105,21 @@ TEST(AutoRunProcedures, FindsTheDeclarationsThatRunByThemselves) {
       {"' a comment_\r\nSub AutoNew()", ModuleKind::Standard, {"AutoNew"}},
       {"x = total_\r\nSub AutoOpen()", ModuleKind::Standard, {"AutoOpen"}},
   };
-  for (const Case& test : cases) {
-    EXPECT_EQ(vba::AutoRunProcedures(test.source, test.kind), test.names) << test.source;
-  }
 }
+
+void PrintTo(const AutoRunProceduresRow& row, std::ostream* out) { *out << row.source; }
+
+class AutoRunProcedures : public testing::TestWithParam<AutoRunProceduresRow> {};
+
+TEST_P(AutoRunProcedures, FindsTheDeclarationsThatRunByThemselves) {
+  const AutoRunProceduresRow& test = GetParam();
+  EXPECT_EQ(vba::AutoRunProcedures(test.source, test.kind), test.names) << test.source;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, AutoRunProcedures, testing::ValuesIn(AutoRunProceduresRows()),
+                         [](const testing::TestParamInfo<AutoRunProceduresRow>& info) {
+                           return RowName(std::to_string(info.index) + " " +
+                                          std::string(info.param.source).substr(0, 40));
+                         });
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The dialogs' frame.
+// The window flags of the layer's dialogs: a title, a system menu and a close box, nothing more.
 #include "vcl/qt/DialogFrame.h"
 
 namespace vcl::qt {

@@ -1,0 +1,140 @@
+// Carries out one job: opens what it names, scans it, and with --inspect reads its project.
+#include "cli/run/ScanJob.h"
+
+#include <new>
+#include <optional>
+#include <utility>
+
+#include "cli/run/MeteredSource.h"
+#include "cli/walk/SettledJobs.h"
+#include "scan/ScanDrawing.h"
+#include "scan/os/SystemCodes.h"
+
+namespace {
+
+constexpr const char* OutOfMemory = "out of memory";
+
+// A project that could not be read, and why.
+vba::FoundProject Unread(vba::ProblemKind kind, const std::string& why) {
+  vba::FoundProject failed;
+  const std::string message = "the project could not be read: " + why;
+  failed.project.problem = message;
+  failed.project.problems.push_back({kind, "file", message});
+  return failed;
+}
+
+// Reads the project of a file with macros from `bytes`; a failed read, or no memory for it, is
+// the project's problem.
+vba::FoundProject InspectProject(vba::ProjectBytes& bytes, const ScanReport& report) {
+  vba::MarkerPlace marker;
+  marker.offset = *report.markerOffset;
+  if (report.drawing) {
+    marker.drawingVersion = report.drawing->version;
+  }
+  try {
+    return vba::LocateProject(bytes, marker);
+  } catch (const ScanStopped&) {
+    throw;
+  } catch (const EInOutError& error) {
+    return Unread(vba::ProblemKind::ReadFailed, error.what());
+  } catch (const std::bad_alloc&) {
+    // What was read of the project is given up; the verdict stays the scan's.
+    return Unread(vba::ProblemKind::OutOfMemory, OutOfMemory);
+  }
+}
+
+// Scans `source` with its reads counted by `meter`, and inspects it as the job asks; `reached`
+// tells how far a failed scan came.
+ScanReport ScanMetered(os::ByteSource& source, const ScanJob& job, FileResult& result,
+                       MarkerScanner& scanner, ReadMeter& meter, ScanProgress& reached) {
+  MeteredSource metered(source, meter);
+  if (job.inspection == Inspection::None) {
+    return scanner.ScanSource(metered, reached);
+  }
+  ScanReport report;
+  std::optional<vba::FoundProject> project;
+  if (metered.CurrentSize()) {
+    report = scanner.ScanSource(metered, reached);
+    if (report.markerOffset) {
+      vba::FileBytes bytes(metered);
+      project = InspectProject(bytes, report);
+    }
+  } else {
+    vba::StreamBytes bytes(metered);
+    report = scanner.ScanSource(bytes, reached);
+    if (report.markerOffset) {
+      project = InspectProject(bytes, report);
+    }
+  }
+  if (project && job.inspection != Inspection::ProjectAndSource) {
+    // Results wait in order for their turn to be printed: only what will be shown is kept.
+    for (vba::Module& module : project->project.modules) {
+      std::string{}.swap(module.source);
+    }
+  }
+  result.drawing = report.drawing;
+  result.project = std::move(project);
+  return report;
+}
+
+// Scans what the job names; none when a file met in a walk is no longer a regular file where the
+// walk listed it, and `result` then says why it was skipped. When it raises, `reached` tells how
+// far the scan had come (nothing read when the open failed).
+std::optional<ScanReport> Scan(ScanJob& job, FileResult& result, MarkerScanner& scanner,
+                               ReadMeter& meter, ScanProgress& reached) {
+  switch (job.kind) {
+    case JobKind::ScanStandardInput:
+      return ScanMetered(*os::StandardInput(), job, result, scanner, meter, reached);
+    case JobKind::ScanEntry: {
+      const os::Opened<os::ByteSource> opened = job.folder->OpenFile(job.name, job.links);
+      job.folder.reset();  // the folder may close now
+      if (!opened.handle) {
+        result.verdict = Verdict::Skipped;
+        result.message = SkipReason(opened.found, job.links);
+        return std::nullopt;
+      }
+      return ScanMetered(*opened.handle, job, result, scanner, meter, reached);
+    }
+    default:
+      return ScanMetered(*os::OpenReadOnly(result.path), job, result, scanner, meter, reached);
+  }
+}
+
+}  // namespace
+
+std::optional<FileResult> RunJob(ScanJob job, MarkerScanner& scanner, ReadMeter& meter) {
+  FileResult result = std::move(job.result);
+  if (job.kind == JobKind::Settled) {
+    return result;
+  }
+  ScanProgress reached;
+  try {
+    const std::optional<ScanReport> report = Scan(job, result, scanner, meter, reached);
+    if (!report) {
+      return result;
+    }
+    result.verdict = report->outcome == ScanOutcome::MarkerFound ? Verdict::Macros : Verdict::Clean;
+    result.size = report->size;
+    result.bytesRead = report->bytesRead;
+    result.markerOffset = report->markerOffset;
+  } catch (const ScanStopped&) {
+    return std::nullopt;  // cut short: neither clean nor an error
+  } catch (const EInOutError& error) {
+    if (meter.StopRequested()) {
+      return std::nullopt;  // maybe the stop itself, passed on in another form
+    }
+    result.verdict = Verdict::Error;
+    result.size = reached.size;
+    result.bytesRead = reached.bytesRead;
+    result.drawing = reached.drawing;  // an encrypted drawing's header
+    result.errorCode = error.ErrorCode();
+    result.message = error.what();
+  } catch (const std::bad_alloc&) {
+    // No memory for this file's buffers: an error for it; the run goes on with the rest.
+    const EInOutError error(os::OutOfMemoryCode());
+    result.verdict = Verdict::Error;
+    result.errorCode = error.ErrorCode();
+    result.message = error.what();
+  }
+  return result;
+}
