@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "AsciiCase.h"
 #include "CompoundFile.h"
 #include "Decompress.h"
 #include "DirStream.h"
@@ -12,7 +13,6 @@
 #include "ProjectStream.h"
 #include "ProjectStreamName.h"
 #include "SourceText.h"
-#include "AsciiCase.h"
 #include "text/CodePage.h"
 
 namespace vba {
