@@ -10,6 +10,7 @@
 #include "MarkerSearch.h"
 #include "ScanDrawing.h"
 #include "StripedScan.h"
+#include "hidden/HiddenProject.h"
 
 namespace {
 
@@ -18,21 +19,34 @@ constexpr std::size_t Overlap = VbaProjectMarker.size() - 1;
 // The report of a scan that found the marker at `markerOffset`, having read up to its end.
 ScanReport FoundAt(std::uint64_t markerOffset, std::optional<std::uint64_t> size,
                    const FirstBytes& firstBytes) {
-  return {ScanOutcome::MarkerFound, markerOffset, markerOffset + VbaProjectMarker.size(), size,
-          ReadDrawingHeader(firstBytes.Bytes())};
+  return {ScanOutcome::MarkerFound,
+          markerOffset,
+          markerOffset + VbaProjectMarker.size(),
+          size,
+          ReadDrawingHeader(firstBytes.Bytes()),
+          std::nullopt};
 }
 
-// The report of a scan that read `bytesRead` bytes without meeting the marker. Raises
-// FileEncrypted for a drawing whose data is encrypted, its header kept in `reached`: the marker
-// may be hidden there.
-ScanReport AbsentAfter(std::uint64_t bytesRead, std::optional<std::uint64_t> size,
-                       const FirstBytes& firstBytes, ScanProgress& reached) {
+// The report of a scan that read `bytesRead` bytes of `source` without meeting the marker: a
+// project that the file's format hides from the scan, when a reader of that format finds one.
+// Raises FileEncrypted for a drawing whose data is encrypted, its header kept in `reached`: the
+// marker may be hidden there.
+ScanReport AbsentAfter(os::ByteSource& source, std::uint64_t bytesRead,
+                       std::optional<std::uint64_t> size, const FirstBytes& firstBytes,
+                       ScanProgress& reached) {
   std::optional<DrawingHeader> drawing = ReadDrawingHeader(firstBytes.Bytes());
+  if (size) {
+    if (auto hidden = FindHiddenProject(source, *size, firstBytes.Bytes())) {
+      return {ScanOutcome::MarkerFound, std::nullopt,     bytesRead, size,
+              std::move(drawing),       std::move(hidden)};
+    }
+  }
   if (drawing && drawing->DataEncrypted()) {
     reached.drawing = std::move(drawing);
     throw EInOutError(FileEncrypted);
   }
-  return {ScanOutcome::MarkerAbsent, std::nullopt, bytesRead, size, std::move(drawing)};
+  return {ScanOutcome::MarkerAbsent, std::nullopt, bytesRead, size,
+          std::move(drawing),        std::nullopt};
 }
 
 // Blocks smaller than the header leave its end to be read after the stripes.
@@ -126,7 +140,7 @@ ScanReport MarkerScanner::ScanSource(os::ByteSource& source, ScanProgress& reach
   }
   // An encrypted drawing fails only once it was read to its end.
   reached = {reader.Position(), reader.Size(), std::nullopt};
-  return AbsentAfter(reader.Position(), reader.Size(), firstBytes, reached);
+  return AbsentAfter(source, reader.Position(), reader.Size(), firstBytes, reached);
 }
 
 ScanReport MarkerScanner::ScanPath(const std::string& path) {

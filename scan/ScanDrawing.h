@@ -12,10 +12,12 @@
 #include "DrawingHeader.h"
 #include "EInOutError.h"
 #include "ScanOutcome.h"
+#include "hidden/HiddenProject.h"
 #include "os/ByteSource.h"
 
 // Reads the file named by `path` once from its first byte, read-only and sharing it with other
-// readers and writers, and tells whether the marker occurs in it. Raises EInOutError, also
+// readers and writers, and tells whether the marker occurs in it: in its bytes, or where no marker
+// is there, in what a format that hides it stores (scan/hidden/). Raises EInOutError, also
 // FileEncrypted for a drawing of the 2004 format or later whose data is encrypted and in which
 // the marker was not found: there "no marker" would be a claim the scan cannot make.
 ScanOutcome ScanDrawing(const std::string& path);
@@ -23,7 +25,8 @@ ScanOutcome ScanDrawing(const std::string& path);
 // The full account of one scan, for callers that report more than the verdict.
 struct ScanReport {
   ScanOutcome outcome = ScanOutcome::MarkerAbsent;
-  std::optional<std::uint64_t> markerOffset;  // offset of the marker's first byte, when found
+  // The offset of the marker's first byte, when the file's own bytes hold it.
+  std::optional<std::uint64_t> markerOffset;
   // How far the scan read into the source, from its first byte, to decide: the offset just past
   // the marker's last byte when found, else every byte up to the end (the size at the last end
   // test, or all of a stream). Every byte before it was read and searched; bytes fetched past it
@@ -34,6 +37,9 @@ struct ScanReport {
   // The file header, when the source begins as a drawing does; of the first block's bytes, so it
   // may lack the later fields where the marker ended the scan before them.
   std::optional<DrawingHeader> drawing;
+  // Where the file's bytes hold no marker but a format stores a project hidden from the scan: the
+  // project decoded. The outcome is then MarkerFound.
+  std::optional<HiddenProject> hidden;
 };
 
 // How far a scan had come when it failed: every byte before `bytesRead` was read and searched, and

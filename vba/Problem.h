@@ -19,6 +19,7 @@ enum class ProblemKind {
   AmbiguousName,         // several entries bear the name looked up
   OutOfMemory,           // no memory was left to read the project
   ReadFailed,            // the file could not be read again
+  DamagedContainer,      // what holds a project hidden from the scan is not as its format says
 };
 
 struct Problem {

@@ -53,7 +53,13 @@ struct FileResult {
   std::optional<std::uint64_t> size;  // none for a stream and for a path never opened
   std::uint64_t bytesRead = 0;
   std::optional<std::uint64_t> markerOffset;  // first byte of the marker, when found
-  int errorCode = 0;                          // set for Verdict::Error
+  // Where the file's bytes hide the marker but a format stores a project: what holds it.
+  struct HiddenPlace {
+    std::string container;
+    std::uint64_t storedAt = 0;
+  };
+  std::optional<HiddenPlace> hiddenIn;
+  int errorCode = 0;    // set for Verdict::Error
   std::string message;  // the error's message for Verdict::Error, the reason for Verdict::Skipped
   // With --inspect: the header of a drawing, and for a file with macros its project.
   Held<DrawingHeader> drawing;

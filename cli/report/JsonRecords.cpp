@@ -135,6 +135,9 @@ std::string FileRecord(const FileResult& result, Inspection inspection) {
   record["size"] = OrNull(result.size);
   record["bytes_read"] = result.bytesRead;
   record["marker_offset"] = OrNull(result.markerOffset);
+  record["hidden_in"] = result.hiddenIn ? Json{{"container", result.hiddenIn->container},
+                                               {"stored_at", result.hiddenIn->storedAt}}
+                                        : Json(nullptr);
   const bool failed = result.verdict == Verdict::Error;
   record["error_code"] = failed ? Json(result.errorCode) : Json(nullptr);
   record["error_message"] = failed ? Json(result.message) : Json(nullptr);

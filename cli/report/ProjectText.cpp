@@ -71,6 +71,10 @@ std::string InspectionLines(const FileResult& result, bool withSource) {
   if (result.drawing) {
     lines += DrawingLine(*result.drawing);
   }
+  if (result.hiddenIn) {
+    lines += "\tfound in: " + EscapedProjectText(result.hiddenIn->container) +
+             ", stored at offset " + std::to_string(result.hiddenIn->storedAt) + "\n";
+  }
   if (!result.project) {
     return lines;
   }
@@ -83,7 +87,7 @@ std::string InspectionLines(const FileResult& result, bool withSource) {
     lines +=
         "\tproject: " + (project.name.empty() ? "(no name)" : EscapedProjectText(project.name)) +
         (project.codePage != 0 ? ", code page " + std::to_string(project.codePage) : "") +
-        ", at offset " + std::to_string(*found.offset) + "\n";
+        ", at offset " + std::to_string(*found.offset) + (result.hiddenIn ? " in it" : "") + "\n";
   }
   for (const vba::Module& module : project.modules) {
     lines += "\tmodule: " + EscapedProjectText(module.name) + " (" + ModuleKindName(module.kind) +

@@ -4,10 +4,12 @@
 #include <new>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "cli/run/MeteredSource.h"
 #include "cli/walk/SettledJobs.h"
 #include "scan/ScanDrawing.h"
+#include "scan/hidden/DecodedBytes.h"
 #include "scan/os/SystemCodes.h"
 
 namespace {
@@ -27,7 +29,7 @@ vba::FoundProject Unread(vba::ProblemKind kind, const std::string& why) {
 // the project's problem.
 vba::FoundProject InspectProject(vba::ProjectBytes& bytes, const ScanReport& report) {
   vba::MarkerPlace marker;
-  marker.offset = *report.markerOffset;
+  marker.offset = report.markerOffset ? *report.markerOffset : report.hidden->markerOffset;
   if (report.drawing) {
     marker.drawingVersion = report.drawing->version;
   }
@@ -43,6 +45,24 @@ vba::FoundProject InspectProject(vba::ProjectBytes& bytes, const ScanReport& rep
   }
 }
 
+// Reads the project that a format hid from the scan from its decoded bytes; what could not be
+// read of its container comes first among its problems.
+vba::FoundProject InspectHidden(const HiddenProject& hidden, const ScanReport& report) {
+  DecodedBytes decoded(hidden.bytes);
+  vba::FileBytes bytes(decoded);
+  vba::FoundProject found = InspectProject(bytes, report);
+  std::vector<vba::Problem> problems;
+  for (const std::string& message : hidden.problems) {
+    problems.push_back({vba::ProblemKind::DamagedContainer, hidden.container, message});
+  }
+  if (!problems.empty()) {
+    found.project.problem = problems.front().message;
+    problems.insert(problems.end(), found.project.problems.begin(), found.project.problems.end());
+    found.project.problems = std::move(problems);
+  }
+  return found;
+}
+
 // Scans `source` with its reads counted by `meter`, and inspects it as the job asks; `reached`
 // tells how far a failed scan came.
 ScanReport ScanMetered(os::ByteSource& source, const ScanJob& job, FileResult& result,
@@ -55,7 +75,9 @@ ScanReport ScanMetered(os::ByteSource& source, const ScanJob& job, FileResult& r
   std::optional<vba::FoundProject> project;
   if (metered.CurrentSize()) {
     report = scanner.ScanSource(metered, reached);
-    if (report.markerOffset) {
+    if (report.hidden) {
+      project = InspectHidden(*report.hidden, report);
+    } else if (report.markerOffset) {
       vba::FileBytes bytes(metered);
       project = InspectProject(bytes, report);
     }
@@ -117,6 +139,10 @@ std::optional<FileResult> RunJob(ScanJob job, MarkerScanner& scanner, ReadMeter&
     result.size = report->size;
     result.bytesRead = report->bytesRead;
     result.markerOffset = report->markerOffset;
+    if (report->hidden) {
+      result.hiddenIn =
+          FileResult::HiddenPlace{report->hidden->container, report->hidden->storedAt};
+    }
   } catch (const ScanStopped&) {
     return std::nullopt;  // cut short: neither clean nor an error
   } catch (const EInOutError& error) {

@@ -1,0 +1,19 @@
+// The readers of formats that hide the marker, and the choice among them.
+#include "scan/hidden/HiddenProject.h"
+
+#include <array>
+
+std::span<const HiddenFormat> HiddenFormats() {
+  static const std::array<HiddenFormat, 0> formats{};
+  return formats;
+}
+
+std::optional<HiddenProject> FindHiddenProject(os::ByteSource& file, std::uint64_t size,
+                                               std::span<const unsigned char> firstBytes) {
+  for (const HiddenFormat& format : HiddenFormats()) {
+    if (format.recognises(firstBytes)) {
+      return format.find(file, size, firstBytes);
+    }
+  }
+  return std::nullopt;
+}
