@@ -8,11 +8,18 @@ namespace vba {
 namespace {
 
 // In the order of ProblemKind.
-constexpr std::array<std::string_view, 11> KindNames = {
-    "damaged compound file", "damaged dir stream", "damaged PROJECT stream",
-    "damaged source",        "limit reached",      "not found",
-    "unknown code page",     "not text",           "ambiguous name",
-    "out of memory",         "read failed"};
+constexpr std::array<std::string_view, 12> KindNames = {"damaged compound file",
+                                                        "damaged dir stream",
+                                                        "damaged PROJECT stream",
+                                                        "damaged source",
+                                                        "damaged drawing",
+                                                        "limit reached",
+                                                        "not found",
+                                                        "unknown code page",
+                                                        "not text",
+                                                        "ambiguous name",
+                                                        "out of memory",
+                                                        "read failed"};
 static_assert(KindNames.size() == static_cast<std::size_t>(ProblemKind::ReadFailed) + 1);
 
 }  // namespace

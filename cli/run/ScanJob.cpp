@@ -30,6 +30,7 @@ vba::FoundProject InspectProject(vba::ProjectBytes& bytes, const ScanReport& rep
   marker.offset = *report.markerOffset;
   if (report.drawing) {
     marker.drawingVersion = report.drawing->version;
+    marker.projectSectionAddress = report.drawing->projectSectionAddress;
   }
   try {
     return vba::LocateProject(bytes, marker);

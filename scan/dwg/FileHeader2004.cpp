@@ -46,7 +46,7 @@ FileHeader2004 ReadFileHeader2004(std::span<const unsigned char> encrypted) {
                   [](char expected, unsigned char got) {
                     return static_cast<unsigned char>(expected) == got;
                   })) {
-    throw EDamagedDrawing("its header at offset 0x80 does not decrypt to the header's identifier",
+    throw EDamagedDrawing("its header at offset 128 does not decrypt to the header's identifier",
                           EncryptedHeaderAt);
   }
   FileHeader2004 header;

@@ -3,7 +3,6 @@
 #include "scan/dwg/Pages2004.h"
 
 #include <algorithm>
-#include <array>
 #include <set>
 #include <stdexcept>
 
@@ -33,17 +32,6 @@ constexpr std::size_t SectionPageEntrySize = 0x10;
 // A compressed page of a section decompresses to at most this; the format's pages hold 0x7400.
 constexpr std::uint32_t MostPageData = 0x100000;
 
-std::string Hex(std::uint64_t value) {
-  constexpr std::array<char, 16> Digits = {'0', '1', '2', '3', '4', '5', '6', '7',
-                                           '8', '9', 'A', 'B', 'C', 'D', 'E', 'F'};
-  std::string text;
-  do {
-    text.insert(text.begin(), Digits.at(value & 0xFU));
-    value >>= 4U;
-  } while (value != 0);
-  return "0x" + text;
-}
-
 std::string Number(std::uint64_t value) { return std::to_string(value); }
 
 class PagedFile {
@@ -55,7 +43,7 @@ class PagedFile {
   // Fills `into` from `offset`, which with its length must lie within the file's size.
   void Read(std::uint64_t offset, std::span<unsigned char> into, const std::string& what) {
     if (offset > size_ || size_ - offset < into.size()) {
-      throw EDamagedDrawing(what + " at offset " + Hex(offset) + " lies past the file's end",
+      throw EDamagedDrawing(what + " at offset " + Number(offset) + " lies past the file's end",
                             offset);
     }
     std::size_t got = 0;
@@ -71,7 +59,7 @@ class PagedFile {
   std::vector<unsigned char> Bytes(std::uint64_t offset, std::uint64_t count,
                                    const std::string& what) {
     if (offset > size_ || size_ - offset < count) {
-      throw EDamagedDrawing(what + " at offset " + Hex(offset) + " lies past the file's end",
+      throw EDamagedDrawing(what + " at offset " + Number(offset) + " lies past the file's end",
                             offset);
     }
     std::vector<unsigned char> bytes(static_cast<std::size_t>(count));
@@ -84,18 +72,18 @@ class PagedFile {
                                            const std::string& what) {
     const std::vector<unsigned char> header = Bytes(address, SystemPageHeaderSize, what);
     if (Le32(header, 0) != type) {
-      throw EDamagedDrawing(what + " at offset " + Hex(address) + " is not a page of its kind",
+      throw EDamagedDrawing(what + " at offset " + Number(address) + " is not a page of its kind",
                             address);
     }
     const std::uint32_t decompressed = Le32(header, 4);
     const std::uint32_t compressed = Le32(header, 8);
     if (Le32(header, 0xC) != SystemCompression) {
-      throw EDamagedDrawing(
-          what + " at offset " + Hex(address) + " is not compressed as the " + "format's maps are",
-          address);
+      throw EDamagedDrawing(what + " at offset " + Number(address) + " is not compressed as the " +
+                                "format's maps are",
+                            address);
     }
     if (decompressed > SystemSectionLimit(size_)) {
-      throw EDamagedDrawing(what + " at offset " + Hex(address) + " claims " +
+      throw EDamagedDrawing(what + " at offset " + Number(address) + " claims " +
                                 Number(decompressed) + " bytes, more than the file can hold",
                             address);
     }
@@ -104,7 +92,7 @@ class PagedFile {
     try {
       return DecompressLz77Of2004(data, decompressed, address + SystemPageHeaderSize);
     } catch (const EDamagedDrawing& damage) {
-      throw EDamagedDrawing(what + " at offset " + Hex(address) + ": " + damage.what(),
+      throw EDamagedDrawing(what + " at offset " + Number(address) + ": " + damage.what(),
                             damage.At());
     }
   }
@@ -152,14 +140,14 @@ std::map<std::uint32_t, PageAt> ParsePageMap2004(std::span<const unsigned char> 
       position = std::min(map.size(), position + 16);
     } else if (number > 0) {
       if (!pages.emplace(static_cast<std::uint32_t>(number), PageAt{address, size}).second) {
-        throw EDamagedDrawing("the page map at offset " + Hex(at) + " lists page " +
+        throw EDamagedDrawing("the page map at offset " + Number(at) + " lists page " +
                                   Number(static_cast<std::uint32_t>(number)) + " twice",
                               at);
       }
     }
     address += size;
     if (address > fileSize && number > 0) {
-      throw EDamagedDrawing("the page map at offset " + Hex(at) + " places page " +
+      throw EDamagedDrawing("the page map at offset " + Number(at) + " places page " +
                                 Number(static_cast<std::uint32_t>(number)) + " past the file's end",
                             at);
     }
@@ -170,7 +158,7 @@ std::map<std::uint32_t, PageAt> ParsePageMap2004(std::span<const unsigned char> 
 std::vector<SectionDescription> ParseSectionMap2004(std::span<const unsigned char> map,
                                                     std::uint64_t at) {
   const auto damaged = [at](const std::string& why) {
-    return EDamagedDrawing("the section map at offset " + Hex(at) + " " + why, at);
+    return EDamagedDrawing("the section map at offset " + Number(at) + " " + why, at);
   };
   if (map.size() < SectionMapHeaderSize) {
     throw damaged("is shorter than its header");
@@ -275,7 +263,7 @@ std::optional<Section2004> ReadSection2004(os::ByteSource& source, std::string_v
     const std::uint64_t address = placed->second.address;
     const DataPageHeader pageHeader =
         DecryptPageHeader(file.Bytes(address, DataPageHeaderSize, page + "'s header"), address);
-    const std::string where = page + " at offset " + Hex(address);
+    const std::string where = page + " at offset " + Number(address);
     if (pageHeader.type != DataPage || pageHeader.section != section.id) {
       throw EDamagedDrawing(where + " has no header of a page of that section there", address);
     }

@@ -31,6 +31,8 @@ class ProjectBytes {
   // Up to `length` bytes from `offset` (at least First()), fewer where the source ends; valid
   // until the next call. Raises EInOutError.
   virtual std::span<const unsigned char> View(std::uint64_t offset, std::size_t length) = 0;
+  // The file itself, which a drawing's pages are read from at their offsets; none for a stream.
+  virtual os::ByteSource* File() { return nullptr; }
 };
 
 // A file, read again with positional reads into one buffer, sized by the bytes the file holds.
@@ -40,6 +42,7 @@ class FileBytes final : public ProjectBytes {
 
   [[nodiscard]] std::uint64_t First() const override { return 0; }
   std::span<const unsigned char> View(std::uint64_t offset, std::size_t length) override;
+  os::ByteSource* File() override { return &file_; }
 
  private:
   os::ByteSource& file_;
