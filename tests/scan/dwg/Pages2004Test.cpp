@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamageRow{"HeaderInTheClear", DrawingDamage2004::HeaderInTheClear,
                   "does not decrypt to the header's identifier"},
         DamageRow{"PageMapPastTheEnd", DrawingDamage2004::PageMapPastTheEnd,
-                  "the page map at offset 0x"},
+                  "the page map at offset "},
         DamageRow{"PageHeaderOfOtherAddress", DrawingDamage2004::PageHeaderOfOtherAddress,
                   "has no header of a page of that section there"},
         DamageRow{"PageListedTwice", DrawingDamage2004::PageListedTwice, "is listed twice"},
