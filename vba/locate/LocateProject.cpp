@@ -303,7 +303,7 @@ std::optional<FoundProject> AtFurtherMarkers(ProjectBytes& bytes, std::uint64_t 
                                              Search& search) {
   const ProjectMarker marker;
   const std::uint64_t end = bytes.File() != nullptr ? UINT64_MAX : firstOffset + ProjectReadLimit;
-  std::uint64_t from = firstOffset + 1;
+  std::uint64_t from = std::max(firstOffset + 1, bytes.First());
   int tried = 0;
   std::vector<unsigned char> chunk;
   while (from < end && tried < MostFurtherMarkers) {
