@@ -355,4 +355,58 @@ TEST_F(InspectProjectTest, ADamagedProjectIsAProblemAndTheVerdictStays) {
   EXPECT_EQ(printed.back(), "clean.dwg: clean");
 }
 
+// Drawings of the 2004-2018 formats whose project fills several pages, laid out of order with
+// another section's page and a free gap between: the project is read through the page map; one
+// the header does not announce is orphaned; damaged pages are said, and read around.
+TEST_F(InspectProjectTest, ReadsADrawingsProjectOfSeveralPagesThroughItsPageMap) {
+  TestProject large = CzechProject();
+  large.modules[1].cacheBytes = 70000;  // the module's stream spans three pages
+  const std::vector<unsigned char> project = WriteVbaProject(large).bytes;
+  const WrittenDrawing2004 live = WriteDrawing2004({.project = project});
+  const WrittenDrawing2004 orphaned =
+      WriteDrawing2004({.version = "AC1032", .project = project, .announced = false});
+  const WrittenDrawing2004 damaged =
+      WriteDrawing2004({.project = project, .damage = DrawingDamage2004::PageHeaderOfOtherAddress});
+  ASSERT_GE(live.projectPages.size(), 3U);
+  Write("živý.dwg", Text(live.bytes));
+  Write("sirotek.dwg", Text(orphaned.bytes));
+  Write("poškozený.dwg", Text(damaged.bytes));
+
+  const ProcessResult run =
+      Run({"--inspect", "živý.dwg", "sirotek.dwg", "poškozený.dwg", "--no-summary"});
+  EXPECT_EQ(run.exitStatus, 1) << run.Describe();
+  const std::string orphanedLines = CzechProjectLines(orphaned.compoundFileAt);
+  const std::string marked = "at offset " + std::to_string(orphaned.compoundFileAt);
+  EXPECT_EQ(run.output.substr(0, run.output.find("poškozený.dwg")),
+            "živý.dwg: macros\n"
+            "\tdrawing: AC1018, the 2004 format; its header announces a project section\n" +
+                CzechProjectLines(live.compoundFileAt) +
+                "sirotek.dwg: macros\n"
+                "\tdrawing: AC1032, the 2018 format; its header announces no project section\n" +
+                std::string(orphanedLines)
+                    .replace(orphanedLines.find(marked), marked.size(), marked + ", orphaned"))
+      << run.Describe();
+  EXPECT_NE(run.output.find("poškozený.dwg: macros\n"
+                            "\tdrawing: AC1018, the 2004 format; its header announces a project "
+                            "section\n"),
+            std::string::npos)
+      << run.Describe();
+  EXPECT_NE(run.output.find("\tproblem: the drawing's pages are damaged: page "), std::string::npos)
+      << run.Describe();
+
+  const std::vector<Json> records =
+      ParsedLines(Run({"--inspect", "--json", "živý.dwg", "sirotek.dwg", "poškozený.dwg"}));
+  ASSERT_EQ(records.size(), 4U);
+  EXPECT_EQ(records[0]["project"]["offset"], live.compoundFileAt);
+  EXPECT_EQ(records[0]["project"]["orphaned"], false);
+  EXPECT_EQ(records[0]["project"]["problems"], Json::array());
+  EXPECT_EQ(records[0]["project"]["modules"][1]["code_lines"], 3);
+  EXPECT_EQ(records[1]["project"]["orphaned"], true);
+  EXPECT_EQ(records[1]["drawing"]["project_section"], false);
+  const Json& problems = records[2]["project"]["problems"];
+  ASSERT_FALSE(problems.empty()) << records[2].dump(2);
+  EXPECT_EQ(problems[0]["kind"], "damaged drawing");
+  EXPECT_EQ(problems[0]["where"], "offset " + std::to_string(damaged.projectPages.back()));
+}
+
 }  // namespace
