@@ -54,6 +54,7 @@ class CountedBytes final : public ProjectBytes {
     return view;
   }
   os::ByteSource* File() override { return bytes_.File(); }
+  [[nodiscard]] std::uint64_t End() const override { return bytes_.End(); }
 
  private:
   ProjectBytes& bytes_;
@@ -297,12 +298,14 @@ bool NamesAnEntry(ProjectBytes& bytes, std::uint64_t offset) {
 }
 
 // The project found from the copies of the marker after the first, in the order they lie; none
-// when none gives one. In a stream only the ProjectReadLimit bytes after the first are searched:
-// what a stream reads on is kept in memory.
+// when none gives one. In a stream only the bytes it has read, and at most the ProjectReadLimit
+// after the first copy, are searched: what a stream reads on is kept in memory, and may wait for
+// a writer.
 std::optional<FoundProject> AtFurtherMarkers(ProjectBytes& bytes, std::uint64_t firstOffset,
                                              Search& search) {
   const ProjectMarker marker;
-  const std::uint64_t end = bytes.File() != nullptr ? UINT64_MAX : firstOffset + ProjectReadLimit;
+  const std::uint64_t end =
+      std::min(bytes.File() != nullptr ? UINT64_MAX : firstOffset + ProjectReadLimit, bytes.End());
   std::uint64_t from = std::max(firstOffset + 1, bytes.First());
   int tried = 0;
   std::vector<unsigned char> chunk;

@@ -33,6 +33,10 @@ class ProjectBytes {
   virtual std::span<const unsigned char> View(std::uint64_t offset, std::size_t length) = 0;
   // The file itself, which a drawing's pages are read from at their offsets; none for a stream.
   virtual os::ByteSource* File() { return nullptr; }
+  // One past the last byte that can be viewed without reading on: a stream's bytes read so far.
+  // Later copies of the marker are looked for only before it, as reading on may wait for a
+  // writer that never comes.
+  [[nodiscard]] virtual std::uint64_t End() const { return UINT64_MAX; }
 };
 
 // A file, read again with positional reads into one buffer, sized by the bytes the file holds.
@@ -61,6 +65,7 @@ class StreamBytes final : public os::ByteSource, public ProjectBytes {
 
   [[nodiscard]] std::uint64_t First() const override { return first_; }
   std::span<const unsigned char> View(std::uint64_t offset, std::size_t length) override;
+  [[nodiscard]] std::uint64_t End() const override { return first_ + kept_.size(); }
 
  private:
   os::ByteSource& stream_;

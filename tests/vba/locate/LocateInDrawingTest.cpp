@@ -203,6 +203,29 @@ TEST(LocateInDrawing, ALaterCopyOfTheMarkerGivesTheProject) {
   EXPECT_EQ(found.project.problem, std::nullopt);
 }
 
+// In a stream, later copies are looked for only in what was read: reading on could wait for a
+// writer that keeps the pipe open.
+TEST(LocateInDrawing, AStreamIsSearchedForLaterCopiesOnlyInWhatWasRead) {
+  const WrittenCompoundFile project = WriteVbaProject(LargeProject());
+  const std::uint64_t entry = project.EntryOffset(u"VBA/_VBA_PROJECT");
+  Bytes bytes(5000, 0x33);
+  std::copy_n(project.bytes.begin() + static_cast<std::ptrdiff_t>(entry), 128,
+              bytes.begin() + 1000);
+  bytes.resize(std::size_t{1} << 20U, 0x33);
+  bytes.insert(bytes.end(), project.bytes.begin(), project.bytes.end());
+  MemorySource stream(bytes, MemorySource::Kind::Stream);
+  vba::StreamBytes kept(stream);
+  // The scan stops at the first copy, having read a few thousand bytes.
+  std::vector<unsigned char> block(4096);
+  std::uint64_t read = 0;
+  while (read < 4096) {
+    read += kept.ReadAt(0, block);
+  }
+  const vba::FoundProject found = vba::LocateProject(kept, {.offset = 1002});
+  EXPECT_FALSE(found.offset);
+  EXPECT_EQ(stream.BytesDelivered(), read);
+}
+
 // Bytes made as they are asked for: 16 decoy compound file headers, each claiming a FAT that
 // maps 4 GiB, on the grid before a marker's entry 200 MiB into 256 MiB. Tells what views read.
 class DecoyBytes final : public vba::ProjectBytes {
