@@ -6,6 +6,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -30,7 +31,8 @@ constexpr int MostCandidates = 16;
 constexpr std::size_t SearchChunk = std::size_t{1} << 20U;
 // Further copies of the marker tried after the first, at most.
 constexpr int MostFurtherMarkers = 64;
-// What finding may read beyond the file's size, and what counts as a stream's size.
+// What finding may read beyond the file's size (for a stream, beyond what it may hold: the bytes
+// it keeps and a compound file after them).
 constexpr std::uint64_t FindingReadExtra = std::uint64_t{64} << 20U;
 // The section that holds a drawing's project, and the bytes before its compound file.
 constexpr std::string_view ProjectSection = "AcDb:VBAProject";
