@@ -95,14 +95,16 @@ struct Page {
 std::vector<unsigned char> SystemPage(std::uint32_t kind, std::span<const unsigned char> plain,
                                       std::vector<unsigned char> compressed,
                                       std::uint32_t claimedSize) {
-  std::vector<unsigned char> page(SystemHeaderBytes);
+  // Sized whole first: GCC 12 takes an insert after a fixed-size start for a write out of bounds.
+  std::vector<unsigned char> page(SystemHeaderBytes + compressed.size());
   Put32(page, 0, kind);
   Put32(page, 4, claimedSize != 0 ? claimedSize : static_cast<std::uint32_t>(plain.size()));
   Put32(page, 8, static_cast<std::uint32_t>(compressed.size()));
   Put32(page, 12, 2);
-  const std::uint32_t checksum = PageChecksum2004(PageChecksum2004(0, page), compressed);
+  const std::uint32_t checksum =
+      PageChecksum2004(PageChecksum2004(0, std::span(page).first(SystemHeaderBytes)), compressed);
   Put32(page, 16, checksum);
-  page.insert(page.end(), compressed.begin(), compressed.end());
+  std::ranges::copy(compressed, page.begin() + SystemHeaderBytes);
   return page;
 }
 
@@ -460,8 +462,9 @@ WrittenDrawing2004 WriteDrawing2004(const TestDrawing2004& drawing) {
                                       static_cast<std::uint32_t>(header[word + 3]) << 24;
           Put32(header, word, value ^ mask);
         }
-        onDisk = header;
-        onDisk.insert(onDisk.end(), page.content.begin(), page.content.end());
+        onDisk.assign(DataHeaderBytes + page.content.size(), 0);
+        std::ranges::copy(header, onDisk.begin());
+        std::ranges::copy(page.content, onDisk.begin() + DataHeaderBytes);
         break;
       }
       case Page::Kind::Gap:

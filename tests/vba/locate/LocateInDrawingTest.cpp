@@ -185,18 +185,23 @@ TEST(LocateInDrawing, AStaleCopyOfTheEntryInAFreeSectorGivesTheDirectorysProject
   EXPECT_EQ(found.project.modules.size(), 2U);
 }
 
+// Bytes that hold the 128 bytes of the project's _VBA_PROJECT entry alone at 1000, and the
+// project's compound file at `at`.
+Bytes EntryCopyThenProject(const WrittenCompoundFile& project, std::size_t at) {
+  // Sized whole first: GCC 12 takes an insert after a fixed-size start for a write out of bounds.
+  Bytes bytes(at + project.bytes.size(), 0x33);
+  const std::uint64_t entry = project.EntryOffset(u"VBA/_VBA_PROJECT");
+  std::copy_n(project.bytes.begin() + static_cast<std::ptrdiff_t>(entry), 128,
+              bytes.begin() + 1000);
+  std::ranges::copy(project.bytes, bytes.begin() + static_cast<std::ptrdiff_t>(at));
+  return bytes;
+}
+
 // A copy of the marker in bytes that hold no compound file, then the project: the later copy
 // gives it.
 TEST(LocateInDrawing, ALaterCopyOfTheMarkerGivesTheProject) {
-  const WrittenCompoundFile project = WriteVbaProject(LargeProject());
-  const std::uint64_t entry = project.EntryOffset(u"VBA/_VBA_PROJECT");
-  Bytes bytes(5000, 0x33);
-  // The entry's 128 bytes, alone, at 1000.
-  std::copy_n(project.bytes.begin() + static_cast<std::ptrdiff_t>(entry), 128,
-              bytes.begin() + 1000);
   const std::uint64_t at = 8192;  // the project's compound file
-  bytes.resize(at, 0x33);
-  bytes.insert(bytes.end(), project.bytes.begin(), project.bytes.end());
+  const Bytes bytes = EntryCopyThenProject(WriteVbaProject(LargeProject()), at);
   ASSERT_EQ(FirstMarker(bytes), 1002U);
   const vba::FoundProject found = LocateInFile(bytes, {.offset = 1002});
   EXPECT_EQ(found.offset, at);
@@ -206,13 +211,7 @@ TEST(LocateInDrawing, ALaterCopyOfTheMarkerGivesTheProject) {
 // In a stream, later copies are looked for only in what was read: reading on could wait for a
 // writer that keeps the pipe open.
 TEST(LocateInDrawing, AStreamIsSearchedForLaterCopiesOnlyInWhatWasRead) {
-  const WrittenCompoundFile project = WriteVbaProject(LargeProject());
-  const std::uint64_t entry = project.EntryOffset(u"VBA/_VBA_PROJECT");
-  Bytes bytes(5000, 0x33);
-  std::copy_n(project.bytes.begin() + static_cast<std::ptrdiff_t>(entry), 128,
-              bytes.begin() + 1000);
-  bytes.resize(std::size_t{1} << 20U, 0x33);
-  bytes.insert(bytes.end(), project.bytes.begin(), project.bytes.end());
+  const Bytes bytes = EntryCopyThenProject(WriteVbaProject(LargeProject()), std::size_t{1} << 20U);
   MemorySource stream(bytes, MemorySource::Kind::Stream);
   vba::StreamBytes kept(stream);
   // The scan stops at the first copy, having read a few thousand bytes.
