@@ -12,6 +12,7 @@ enum class ProblemKind {
   DamagedDirStream,      // the dir stream cannot be decompressed or parsed
   DamagedProjectStream,  // the PROJECT stream cannot be read
   DamagedSource,         // a module's source cannot be read whole
+  DamagedDrawing,        // a drawing's page map, section map or pages are not as its format says
   LimitReached,          // a fixed limit on bytes or modules stopped the reading
   NotFound,              // a compound file, storage, stream or entry looked for is not there
   UnknownCodePage,       // the project's code page is not known to the system

@@ -89,6 +89,7 @@ std::size_t FindVbaStorage(const CompoundFile& file, std::optional<std::uint64_t
       const auto parent = file.Parent(entry);
       if (entries[entry].type == EntryType::Stream &&
           SameEntryName(entries[entry].name, ProjectStreamName()) && parent) {
+        entryFound = true;
         return *parent;
       }
     }

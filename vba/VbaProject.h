@@ -64,7 +64,8 @@ struct Project {
 
 // A project read at a directory entry, and whether the entry was there to read it from.
 struct ProjectAt {
-  // The compound file could be parsed and its directory holds an entry in use at the offset.
+  // The compound file could be parsed and its directory holds an entry in use at the offset, or,
+  // where no offset was given, a _VBA_PROJECT stream.
   bool entryFound = false;
   Project project;
 };

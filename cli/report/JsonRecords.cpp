@@ -98,6 +98,7 @@ Json ProjectRecord(const vba::FoundProject& found, bool withSource) {
   record["name"] = found.offset ? Json(project.name) : Json(nullptr);
   record["code_page"] =
       found.offset && project.codePage != 0 ? Json(project.codePage) : Json(nullptr);
+  record["orphaned"] = OrNull(found.orphaned);
   record["modules"] = Json::array();
   for (const vba::Module& module : project.modules) {
     Json entry;

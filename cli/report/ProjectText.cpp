@@ -87,7 +87,8 @@ std::string InspectionLines(const FileResult& result, bool withSource) {
     lines +=
         "\tproject: " + (project.name.empty() ? "(no name)" : EscapedProjectText(project.name)) +
         (project.codePage != 0 ? ", code page " + std::to_string(project.codePage) : "") +
-        ", at offset " + std::to_string(*found.offset) + (result.hiddenIn ? " in it" : "") + "\n";
+        ", at offset " + std::to_string(*found.offset) + (result.hiddenIn ? " in it" : "") +
+        (found.orphaned == true ? ", orphaned" : "") + "\n";
   }
   for (const vba::Module& module : project.modules) {
     lines += "\tmodule: " + EscapedProjectText(module.name) + " (" + ModuleKindName(module.kind) +

@@ -32,6 +32,7 @@ vba::FoundProject InspectProject(vba::ProjectBytes& bytes, const ScanReport& rep
   marker.offset = report.markerOffset ? *report.markerOffset : report.hidden->markerOffset;
   if (report.drawing) {
     marker.drawingVersion = report.drawing->version;
+    marker.projectSectionAddress = report.drawing->projectSectionAddress;
   }
   try {
     return vba::LocateProject(bytes, marker);

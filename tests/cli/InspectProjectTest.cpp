@@ -2,6 +2,7 @@
 // .dvb file, a section of a drawing of the 2004 format, a storage of an Office document, and
 // standard input; damaged projects; JSON; --source.
 #include "ParsedJsonLines.h"
+#include "tests/support/Drawing2004Writer.h"
 #include "tests/support/VbaProjectWriter.h"
 
 namespace {
@@ -61,19 +62,19 @@ std::string Header2004(const std::string& version, std::uint32_t projectSection)
   return header;
 }
 
-// A drawing of the 2004 format: the project's compound file in a section at 0x1000, after the
-// section's 16-byte prefix, and drawing data after it.
-std::string Drawing2004(const std::string& compoundFile) {
-  std::string drawing = Header2004("AC1018", 0x1000);
-  drawing += CleanBytes(0x1000 - drawing.size());
-  drawing += std::string(16, '\x11') + compoundFile + CleanBytes(5000);
-  return drawing;
+// A drawing of the 2004 format as the format lays it out: the project's compound file after the
+// 16-byte prefix of its section, in pages, beside another section's page and a free gap.
+WrittenDrawing2004 Drawing2004(const std::string& compoundFile,
+                               DrawingDamage2004 damage = DrawingDamage2004::None) {
+  return WriteDrawing2004(
+      {.project = {compoundFile.begin(), compoundFile.end()}, .damage = damage});
 }
 
 TEST_F(InspectProjectTest, FindsTheProjectInADvbADrawingAnOfficeDocumentAndStandardInput) {
   const std::string dvb = Text(WriteVbaProject(CzechProject()).bytes);
   Write("projekt.dvb", dvb);
-  Write("výkres.dwg", Drawing2004(dvb));
+  const WrittenDrawing2004 drawing = Drawing2004(dvb);
+  Write("výkres.dwg", Text(drawing.bytes));
   // A drawing of the 2000 format: the project inside an object, here on an odd offset.
   const std::string header2000 = "AC1015" + std::string(0x7A, '\0');
   Write("zdi.dwg", header2000 + CleanBytes(0x1235 - header2000.size()) + dvb + CleanBytes(900));
@@ -98,7 +99,7 @@ TEST_F(InspectProjectTest, FindsTheProjectInADvbADrawingAnOfficeDocumentAndStand
             "projekt.dvb: macros\n" + CzechProjectLines(0) +
                 "výkres.dwg: macros\n"
                 "\tdrawing: AC1018, the 2004 format; its header announces a project section\n" +
-                CzechProjectLines(0x1010) +
+                CzechProjectLines(drawing.compoundFileAt) +
                 "zdi.dwg: macros\n"
                 "\tdrawing: AC1015, the 2000 format\n" +
                 CzechProjectLines(0x1235) + "dopis.doc: macros\n" + CzechProjectLines(0))
@@ -106,13 +107,14 @@ TEST_F(InspectProjectTest, FindsTheProjectInADvbADrawingAnOfficeDocumentAndStand
 
   // Standard input is not read twice: what the scan read is kept, and the rest read on.
   ProcessRequest request;
-  request.standardInput = Drawing2004(dvb);
+  // A stream has no page map to read: the project, in one page, is read around the marker.
+  request.standardInput = Text(drawing.bytes);
   const ProcessResult piped = Run({"--inspect", "-"}, request);
   EXPECT_EQ(piped.exitStatus, 1) << piped.Describe();
   EXPECT_EQ(piped.output,
             "-: macros\n"
             "\tdrawing: AC1018, the 2004 format; its header announces a project section\n" +
-                CzechProjectLines(0x1010))
+                CzechProjectLines(drawing.compoundFileAt))
       << piped.Describe();
 }
 
@@ -132,9 +134,10 @@ TEST_F(InspectProjectTest, AProjectFromAPipeIsReadAsFarAsItsCompoundFileWithoutW
       {"dvb", Text(WriteVbaProject(CzechProject()).bytes), CzechProjectLines(0)},
       {"4096-byte sectors", Text(WriteVbaProject(CzechProject(), 4).bytes), CzechProjectLines(0)},
       {"DIFAT", Text(withDifat.bytes), CzechProjectLines(0)},
-      {"drawing", Drawing2004(Text(WriteVbaProject(CzechProject()).bytes)),
+      {"drawing", Text(Drawing2004(Text(WriteVbaProject(CzechProject()).bytes)).bytes),
        "\tdrawing: AC1018, the 2004 format; its header announces a project section\n" +
-           CzechProjectLines(0x1010)},
+           CzechProjectLines(
+               Drawing2004(Text(WriteVbaProject(CzechProject()).bytes)).compoundFileAt)},
   };
   for (const auto& piped : cases) {
     ProcessRequest request;
@@ -193,7 +196,8 @@ TEST_F(InspectProjectTest, AStreamNameThatTwoEntriesBearIsAProblemNotAnEmptyProj
 
 TEST_F(InspectProjectTest, JsonGivesEveryFieldAndTheSourceWithSource) {
   const std::string dvb = Text(WriteVbaProject(CzechProject()).bytes);
-  Write("výkres.dwg", Drawing2004(dvb));
+  const WrittenDrawing2004 drawing = Drawing2004(dvb);
+  Write("výkres.dwg", Text(drawing.bytes));
   Write("clean.dwg", Header2004("AC1032", 0) + CleanBytes(1000));
   const ProcessResult run = Run({"--inspect", "--source", "--json", "výkres.dwg", "clean.dwg"});
   EXPECT_EQ(run.exitStatus, 1) << run.Describe();
@@ -202,9 +206,10 @@ TEST_F(InspectProjectTest, JsonGivesEveryFieldAndTheSourceWithSource) {
   EXPECT_EQ(records[0]["verdict"], "macros");
   EXPECT_EQ(records[0]["drawing"],
             Json::parse(R"({"version":"AC1018","format":"2004","encrypted":false,)"
-                        R"("project_section":true,"project_section_address":4096})"));
-  const Json expected = Json::parse(R"({
-    "offset": 4112, "name": "Výkresy", "code_page": 1250,
+                        R"("project_section":true,"project_section_address":)" +
+                        std::to_string(drawing.projectPages.front()) + "}"));
+  Json expected = Json::parse(R"({
+    "offset": 0, "name": "Výkresy", "code_page": 1250, "orphaned": false,
     "modules": [
       {"name": "ThisDrawing", "stream": "ThisDrawing", "kind": "document", "code_lines": 3,
        "auto_run": ["AcadDocument_BeginSave"],
@@ -216,6 +221,7 @@ TEST_F(InspectProjectTest, JsonGivesEveryFieldAndTheSourceWithSource) {
        "source": "Attribute VB_Name = \"Trida1\"\r\n"}
     ],
     "empty": false, "problem": null, "problems": []})");
+  expected["offset"] = drawing.compoundFileAt;
   EXPECT_EQ(records[0]["project"], expected) << records[0]["project"].dump(2);
   EXPECT_EQ(records[1]["drawing"]["version"], "AC1032");
   EXPECT_EQ(records[1]["drawing"]["project_section"], false);
@@ -293,7 +299,9 @@ TEST_F(InspectProjectTest, ADamagedProjectIsAProblemAndTheVerdictStays) {
   loopingDirectory.Put32(loopingDirectory.FatEntryOffset(first), first);
   Write("cut.dvb", Text(WriteVbaProject(cutSource).bytes));
   Write("dir.dvb", Text(WriteVbaProject(brokenDir).bytes));
-  Write("loop.dwg", Drawing2004(Text(loopingDirectory.bytes)));
+  const WrittenDrawing2004 loopDrawing = Drawing2004(Text(loopingDirectory.bytes));
+  Write("loop.dwg", Text(loopDrawing.bytes));
+  const std::string loopAt = "offset " + std::to_string(loopDrawing.compoundFileAt);
   Write("clean.dwg", CleanBytes(100));
 
   const ProcessResult run = Run({"--inspect", "--json", "cut.dvb", "dir.dvb", "loop.dwg"});
@@ -319,7 +327,8 @@ TEST_F(InspectProjectTest, ADamagedProjectIsAProblemAndTheVerdictStays) {
   const Json& loop = records[2]["project"];
   EXPECT_TRUE(loop["offset"].is_null());
   EXPECT_TRUE(loop["problem"].get<std::string>().starts_with(
-      "the compound file at offset 4112 does not hold the _VBA_PROJECT entry in its directory: "))
+      "the compound file at " + loopAt +
+      " does not hold the _VBA_PROJECT entry in its directory: "))
       << loop.dump(2);
   // Each problem is also a value with a kind and where it lies; `problem` is the first message.
   for (std::size_t index = 0; index < 3; ++index) {
@@ -331,9 +340,8 @@ TEST_F(InspectProjectTest, ADamagedProjectIsAProblemAndTheVerdictStays) {
   EXPECT_EQ(cut["problems"][0]["where"], "Výpočet");
   EXPECT_EQ(records[1]["project"]["problems"][0]["kind"], "damaged dir stream");
   EXPECT_EQ(records[1]["project"]["problems"][0]["where"], "dir");
-  EXPECT_EQ(loop["problems"], Json::parse(R"([{"kind": "not found", "where": "offset 4112",
-                                               "message": )" +
-                                          loop["problem"].dump() + "}]"));
+  EXPECT_EQ(loop["problems"], Json::parse(R"([{"kind": "not found", "where": ")" + loopAt +
+                                          R"(", "message": )" + loop["problem"].dump() + "}]"));
 
   // In the line output the problem is the last line of the file's project, and the exit
   // status is that of a run without --inspect.
@@ -345,6 +353,60 @@ TEST_F(InspectProjectTest, ADamagedProjectIsAProblemAndTheVerdictStays) {
   EXPECT_EQ(printed.front(), "loop.dwg: macros");
   EXPECT_TRUE(printed[printed.size() - 2].starts_with("\tproblem: ")) << lines.Describe();
   EXPECT_EQ(printed.back(), "clean.dwg: clean");
+}
+
+// Drawings of the 2004-2018 formats whose project fills several pages, laid out of order with
+// another section's page and a free gap between: the project is read through the page map; one
+// the header does not announce is orphaned; damaged pages are said, and read around.
+TEST_F(InspectProjectTest, ReadsADrawingsProjectOfSeveralPagesThroughItsPageMap) {
+  TestProject large = CzechProject();
+  large.modules[1].cacheBytes = 70000;  // the module's stream spans three pages
+  const std::vector<unsigned char> project = WriteVbaProject(large).bytes;
+  const WrittenDrawing2004 live = WriteDrawing2004({.project = project});
+  const WrittenDrawing2004 orphaned =
+      WriteDrawing2004({.version = "AC1032", .project = project, .announced = false});
+  const WrittenDrawing2004 damaged =
+      WriteDrawing2004({.project = project, .damage = DrawingDamage2004::PageHeaderOfOtherAddress});
+  ASSERT_GE(live.projectPages.size(), 3U);
+  Write("živý.dwg", Text(live.bytes));
+  Write("sirotek.dwg", Text(orphaned.bytes));
+  Write("poškozený.dwg", Text(damaged.bytes));
+
+  const ProcessResult run =
+      Run({"--inspect", "živý.dwg", "sirotek.dwg", "poškozený.dwg", "--no-summary"});
+  EXPECT_EQ(run.exitStatus, 1) << run.Describe();
+  const std::string orphanedLines = CzechProjectLines(orphaned.compoundFileAt);
+  const std::string marked = "at offset " + std::to_string(orphaned.compoundFileAt);
+  EXPECT_EQ(run.output.substr(0, run.output.find("poškozený.dwg")),
+            "živý.dwg: macros\n"
+            "\tdrawing: AC1018, the 2004 format; its header announces a project section\n" +
+                CzechProjectLines(live.compoundFileAt) +
+                "sirotek.dwg: macros\n"
+                "\tdrawing: AC1032, the 2018 format; its header announces no project section\n" +
+                std::string(orphanedLines)
+                    .replace(orphanedLines.find(marked), marked.size(), marked + ", orphaned"))
+      << run.Describe();
+  EXPECT_NE(run.output.find("poškozený.dwg: macros\n"
+                            "\tdrawing: AC1018, the 2004 format; its header announces a project "
+                            "section\n"),
+            std::string::npos)
+      << run.Describe();
+  EXPECT_NE(run.output.find("\tproblem: the drawing's pages are damaged: page "), std::string::npos)
+      << run.Describe();
+
+  const std::vector<Json> records =
+      ParsedLines(Run({"--inspect", "--json", "živý.dwg", "sirotek.dwg", "poškozený.dwg"}));
+  ASSERT_EQ(records.size(), 4U);
+  EXPECT_EQ(records[0]["project"]["offset"], live.compoundFileAt);
+  EXPECT_EQ(records[0]["project"]["orphaned"], false);
+  EXPECT_EQ(records[0]["project"]["problems"], Json::array());
+  EXPECT_EQ(records[0]["project"]["modules"][1]["code_lines"], 3);
+  EXPECT_EQ(records[1]["project"]["orphaned"], true);
+  EXPECT_EQ(records[1]["drawing"]["project_section"], false);
+  const Json& problems = records[2]["project"]["problems"];
+  ASSERT_FALSE(problems.empty()) << records[2].dump(2);
+  EXPECT_EQ(problems[0]["kind"], "damaged drawing");
+  EXPECT_EQ(problems[0]["where"], "offset " + std::to_string(damaged.projectPages.back()));
 }
 
 }  // namespace

@@ -148,13 +148,17 @@ TEST_F(InspectTest, AMarkerOutsideAnyCompoundFileIsAProblemAndTheVerdictStays) {
       "\tproject: not found\n"
       "\tproblem: no compound file before the marker holds the _VBA_PROJECT entry in its "
       "directory";
+  // A header of the 2004 format whose second part does not decrypt has no page map to read: that
+  // is said first, then what the bytes around the marker gave.
   EXPECT_EQ(run.output,
             "2004.dwg: macros\n"
-            "\tdrawing: AC1018, the 2004 format; its header announces a project section\n" +
-                notFound +
-                "\n"
-                "2000.dwg: macros\n"
-                "\tdrawing: AC1015, the 2000 format\n" +
+            "\tdrawing: AC1018, the 2004 format; its header announces a project section\n"
+            "\tproject: not found\n"
+            "\tproblem: the drawing's pages are damaged: its header at offset 128 does not decrypt "
+            "to the header's identifier; the project was looked for in the bytes around the "
+            "marker\n"
+            "2000.dwg: macros\n"
+            "\tdrawing: AC1015, the 2000 format\n" +
                 notFound +
                 " (a drawing of the 2000 format stores the project inside an object, where it "
                 "need not start on a byte boundary)\n"
@@ -178,7 +182,12 @@ TEST_F(InspectTest, AMarkerOutsideAnyCompoundFileIsAProblemAndTheVerdictStays) {
   EXPECT_TRUE(project["name"].is_null());
   EXPECT_EQ(project["modules"], Json::array());
   EXPECT_EQ(project["empty"], false);
-  EXPECT_TRUE(project["problem"].get<std::string>().starts_with("no compound file"));
+  EXPECT_TRUE(project["problem"].get<std::string>().starts_with("the drawing's pages are damaged"));
+  ASSERT_EQ(project["problems"].size(), 2U) << project.dump(2);
+  EXPECT_EQ(project["problems"][0]["kind"], "damaged drawing");
+  EXPECT_EQ(project["problems"][0]["where"], "offset 128");
+  EXPECT_TRUE(project["problems"][1]["message"].get<std::string>().starts_with("no compound file"));
+  EXPECT_TRUE(project["orphaned"].is_null());
   // A clean file has no project; a file that is no drawing has no drawing.
   EXPECT_EQ(records[1]["drawing"]["version"], "AC1032");
   EXPECT_TRUE(records[1]["project"].is_null());

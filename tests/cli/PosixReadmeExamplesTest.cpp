@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "VbascanFixture.h"
+#include "tests/support/Drawing2004Writer.h"
 #include "tests/support/VbaProjectWriter.h"
 
 namespace {
@@ -125,13 +126,30 @@ TestProject CzechProject() {
 
 // The files of the README's tree, by path: drawings/hala/rozvody.dwg holds the project.
 std::vector<std::pair<std::string, std::string>> ExampleTree() {
-  constexpr std::uint32_t projectSection = 0x11E400;
-  std::string rozvody = Header2004("AC1018", projectSection);
-  rozvody += DrawingData(projectSection - rozvody.size(), 2004);
-  const std::vector<unsigned char> project = WriteVbaProject(CzechProject()).bytes;
-  rozvody += std::string(16, '\0');  // the section's prefix, before the project's compound file
-  rozvody.append(project.begin(), project.end());
-  rozvody += DrawingData(1638400 - rozvody.size(), 2005);
+  // The project's section in pages as the format lays them out, its compound file where the
+  // README shows it; the drawing's other data in free gaps before the pages and after them.
+  constexpr std::uint64_t compoundFileAt = 1172496;
+  constexpr std::int64_t size = 1638400;
+  TestDrawing2004 layout;
+  layout.project = WriteVbaProject(CzechProject()).bytes;
+  const std::string before = DrawingData(compoundFileAt - 0x100 - 0x30, 2004);
+  layout.leadingGap.assign(before.begin(), before.end());
+  WrittenDrawing2004 written = WriteDrawing2004(layout);
+  // The page map's compressed size may change with the gap's: a few rounds make the size exact.
+  for (int round = 0; round < 4 && static_cast<std::int64_t>(written.bytes.size()) != size;
+       ++round) {
+    const std::string after = DrawingData(
+        static_cast<std::size_t>(static_cast<std::int64_t>(layout.trailingGap.size()) + size -
+                                 static_cast<std::int64_t>(written.bytes.size())),
+        2005);
+    layout.trailingGap.assign(after.begin(), after.end());
+    written = WriteDrawing2004(layout);
+  }
+  if (written.compoundFileAt != compoundFileAt ||
+      static_cast<std::int64_t>(written.bytes.size()) != size) {
+    throw std::logic_error("rozvody.dwg is not laid out as the README shows it");
+  }
+  const std::string rozvody(written.bytes.begin(), written.bytes.end());
   const std::string plan = Header2004("AC1032", 0);
   return {{"drawings/hala/plan.dwg", plan + DrawingData(2211840 - plan.size(), 2018)},
           {"drawings/hala/rozvody.dwg", rozvody},

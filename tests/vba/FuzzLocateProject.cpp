@@ -12,7 +12,7 @@
 
 namespace {
 
-void Locate(vba::ProjectBytes& bytes, std::uint64_t markerOffset) {
+void Locate(vba::ProjectBytes& bytes, std::uint64_t markerOffset, std::uint64_t fileSize) {
   const vba::FoundProject found = vba::LocateProject(bytes, {.offset = markerOffset});
   if (found.project.modules.size() > vba::MaxModules) {
     std::abort();
@@ -21,7 +21,8 @@ void Locate(vba::ProjectBytes& bytes, std::uint64_t markerOffset) {
   if (found.project.problem.has_value() == found.project.problems.empty()) {
     std::abort();
   }
-  if (found.offset && *found.offset >= markerOffset) {
+  // A later copy of the marker may name a compound file that begins after the first.
+  if (found.offset && *found.offset >= fileSize) {
     std::abort();
   }
 }
@@ -45,14 +46,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::uint64_t place : places) {
     MemorySource file(input, MemorySource::Kind::File);
     vba::FileBytes fileBytes(file);
-    Locate(fileBytes, place);
+    Locate(fileBytes, place, size);
     // A stream is read to its end by the scan before its project is looked for.
     MemorySource stream(input, MemorySource::Kind::Stream);
     vba::StreamBytes kept(stream);
     std::vector<unsigned char> block(4096);
     while (kept.ReadAt(0, block) > 0) {
     }
-    Locate(kept, place);
+    Locate(kept, place, size);
   }
   return 0;
 }

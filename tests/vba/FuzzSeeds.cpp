@@ -1,11 +1,13 @@
 // Writes the seed corpus of the project reader's and the locating step's fuzz targets into the
 // folder given: projects of the test writer in both versions, alone and after other bytes, and the
-// worked examples of the format's compression.
+// worked examples of the format's compression; with "drawings" after it, the drawing reader's:
+// drawings of the 2004 format the test writer lays out, and each of their damaged variants.
 #include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "tests/support/Drawing2004Writer.h"
 #include "tests/support/OvbaCompressor.h"
 #include "tests/support/VbaProjectWriter.h"
 
@@ -35,14 +37,43 @@ TestProject Drawing() {
   return project;
 }
 
+void SaveDrawings(const std::string& folder) {
+  const std::vector<unsigned char> project = WriteVbaProject(Drawing(), 3).bytes;
+  // Pages of 0x800 bytes: several, in a seed small enough to mutate.
+  Save(folder, "drawing-2004", WriteDrawing2004({.project = project, .pageData = 0x800}).bytes);
+  Save(folder, "drawing-2018-orphaned",
+       WriteDrawing2004(
+           {.version = "AC1032", .project = project, .pageData = 0x800, .announced = false})
+           .bytes);
+  Save(folder, "drawing-without-project", WriteDrawing2004({}).bytes);
+  const std::pair<const char*, DrawingDamage2004> damages[] = {
+      {"header-in-the-clear", DrawingDamage2004::HeaderInTheClear},
+      {"page-map-past-the-end", DrawingDamage2004::PageMapPastTheEnd},
+      {"page-header-of-other-address", DrawingDamage2004::PageHeaderOfOtherAddress},
+      {"page-listed-twice", DrawingDamage2004::PageListedTwice},
+      {"pages-overlap", DrawingDamage2004::PagesOverlap},
+      {"section-larger-than-file", DrawingDamage2004::SectionLargerThanFile},
+      {"page-map-opcode-broken", DrawingDamage2004::PageMapOpcodeBroken},
+      {"page-map-claims-too-much", DrawingDamage2004::PageMapClaimsTooMuch},
+      {"page-past-the-end", DrawingDamage2004::PagePastTheEnd}};
+  for (const auto& [name, damage] : damages) {
+    Save(folder, std::string("drawing-") + name,
+         WriteDrawing2004({.project = project, .pageData = 0x800, .damage = damage}).bytes);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "usage: vba_fuzz_seeds FOLDER\n";
+  if (argc != 2 && !(argc == 3 && std::string(argv[2]) == "drawings")) {
+    std::cerr << "usage: vba_fuzz_seeds FOLDER [drawings]\n";
     return 2;
   }
   const std::string folder = argv[1];
+  if (argc == 3) {
+    SaveDrawings(folder);
+    return 0;
+  }
   Save(folder, "drawing-v3", WriteVbaProject(Drawing(), 3).bytes);
   Save(folder, "drawing-v4", WriteVbaProject(Drawing(), 4).bytes);
   TestProject czech = Drawing();

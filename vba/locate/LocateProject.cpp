@@ -1,12 +1,19 @@
-// Finds a project's compound file backwards from its marker, and reads the project.
+// Finds a project's compound file: in a drawing's project section, assembled from its pages, or
+// backwards from each copy of its marker; and reads the project.
 #include "vba/locate/LocateProject.h"
 
 #include <algorithm>
+#include <set>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "scan/Marker.h"
+#include "scan/dwg/DamagedDrawing.h"
+#include "scan/dwg/FileHeader2004.h"
+#include "scan/dwg/Pages2004.h"
 #include "vba/ByteReader.h"
 #include "vba/EFormatError.h"
 #include "vba/cfb/Layout.h"
@@ -19,8 +26,43 @@ constexpr std::uint64_t NameBeforeMarker = 2;
 // Candidates whose signature is there but whose directory does not hold the entry (compound
 // files embedded in others, or bytes that only look like one) are tried up to this many.
 constexpr int MostCandidates = 16;
-// The backward search reads this many bytes at a time.
+// The backward search, and the forward search for further copies of the marker, read this many
+// bytes at a time.
 constexpr std::size_t SearchChunk = std::size_t{1} << 20U;
+// Further copies of the marker tried after the first, at most.
+constexpr int MostFurtherMarkers = 64;
+// What finding may read beyond the file's size (for a stream, beyond what it may hold: the bytes
+// it keeps and a compound file after them).
+constexpr std::uint64_t FindingReadExtra = std::uint64_t{64} << 20U;
+// The section that holds a drawing's project, and the bytes before its compound file.
+constexpr std::string_view ProjectSection = "AcDb:VBAProject";
+constexpr std::uint64_t SectionPrefix = 16;
+
+// Raised when finding has read FindingReadLimit bytes.
+struct FindingBoundReached {};
+
+// The bytes finding reads, counted against FindingReadLimit.
+class CountedBytes final : public ProjectBytes {
+ public:
+  CountedBytes(ProjectBytes& bytes, std::uint64_t limit) : bytes_(bytes), limit_(limit) {}
+
+  [[nodiscard]] std::uint64_t First() const override { return bytes_.First(); }
+  std::span<const unsigned char> View(std::uint64_t offset, std::size_t length) override {
+    if (read_ > limit_) {
+      throw FindingBoundReached{};
+    }
+    const std::span<const unsigned char> view = bytes_.View(offset, length);
+    read_ += view.size();
+    return view;
+  }
+  os::ByteSource* File() override { return bytes_.File(); }
+  [[nodiscard]] std::uint64_t End() const override { return bytes_.End(); }
+
+ private:
+  ProjectBytes& bytes_;
+  std::uint64_t limit_;
+  std::uint64_t read_ = 0;
+};
 
 std::string Number(std::uint64_t value) { return std::to_string(value); }
 
@@ -195,7 +237,12 @@ std::optional<FoundProject> TryCandidate(ProjectBytes& bytes, std::uint64_t star
   ProjectAt read = ReadProjectAt(compoundFile, entry - start);
   if (compoundFile.size() < needed || !read.entryFound) {
     refusal = read.project.problem.value_or("");
-    return std::nullopt;
+    // The marker may be a copy that an earlier save left in a sector now free: the directory's
+    // own _VBA_PROJECT entry then names the project.
+    read = ReadProjectAt(compoundFile, std::nullopt);
+    if (!read.entryFound) {
+      return std::nullopt;
+    }
   }
   FoundProject found;
   found.offset = start;
@@ -209,47 +256,206 @@ std::optional<FoundProject> TryCandidate(ProjectBytes& bytes, std::uint64_t star
   return found;
 }
 
-}  // namespace
+// Where the marker's copies were looked for, and what the nearest compound file that refused one
+// said.
+struct Search {
+  std::set<std::uint64_t> tried;  // the compound files parsed, by their first byte
+  std::optional<std::pair<std::uint64_t, std::string>> nearestRefused;
+  std::uint64_t lowest = 0;  // the lowest offset the first marker's candidates were looked for at
+};
 
-FoundProject LocateProject(ProjectBytes& bytes, const MarkerPlace& marker) {
-  const std::string where = "offset " + Number(marker.offset);
-  if (marker.offset < NameBeforeMarker + cfb::HeaderSize) {
-    return NotFound(where, NoCompoundFileProblem(marker.drawingVersion));
-  }
-  const std::uint64_t entry = marker.offset - NameBeforeMarker;
-  if (entry < bytes.First()) {
-    return NotFound(where, "the bytes before the marker were not kept");
-  }
-  const std::span<const unsigned char> name = bytes.View(entry, NameBeforeMarker);
-  if (name.size() < NameBeforeMarker || name[0] != '_' || name[1] != 0) {
-    return NotFound(where, "the marker is not the name of a _VBA_PROJECT entry");
-  }
+// The project of the compound file that holds the entry of the marker at `markerOffset`, or whose
+// directory holds a project at all, nearest first; none when no candidate does.
+std::optional<FoundProject> AtMarker(ProjectBytes& bytes, std::uint64_t markerOffset,
+                                     Search& search, bool first) {
+  const std::uint64_t entry = markerOffset - NameBeforeMarker;
   const std::uint64_t lowest = std::max(
       bytes.First(), entry > ProjectReadLimit ? entry - ProjectReadLimit : std::uint64_t{0});
-  // The nearest compound file whose directory does not hold the entry: where none does, it is
-  // most likely the project's own, damaged.
-  std::optional<std::pair<std::uint64_t, std::string>> nearestRefused;
+  if (first) {
+    search.lowest = lowest;
+  }
   for (const std::uint64_t start : Candidates(bytes, entry, lowest)) {
+    if (!search.tried.insert(start).second) {
+      continue;  // parsed for an earlier copy of the marker, and its directory holds no project
+    }
     std::optional<std::string> refusal;
     if (auto found = TryCandidate(bytes, start, entry, refusal)) {
-      return std::move(*found);
+      return found;
     }
-    if (!nearestRefused && refusal) {
-      nearestRefused.emplace(start, std::move(*refusal));
+    if (!search.nearestRefused && refusal) {
+      search.nearestRefused.emplace(start, std::move(*refusal));
     }
   }
-  if (nearestRefused) {
-    const auto& [start, why] = *nearestRefused;
+  return std::nullopt;
+}
+
+// Whether the marker at `offset` is the name of an entry: "_" before it, and room for a header.
+bool NamesAnEntry(ProjectBytes& bytes, std::uint64_t offset) {
+  if (offset < NameBeforeMarker + cfb::HeaderSize || offset - NameBeforeMarker < bytes.First()) {
+    return false;
+  }
+  const std::span<const unsigned char> name =
+      bytes.View(offset - NameBeforeMarker, NameBeforeMarker);
+  return name.size() == NameBeforeMarker && name[0] == '_' && name[1] == 0;
+}
+
+// The project found from the copies of the marker after the first, in the order they lie; none
+// when none gives one. In a stream only the bytes it has read, and at most the ProjectReadLimit
+// after the first copy, are searched: what a stream reads on is kept in memory, and may wait for
+// a writer.
+std::optional<FoundProject> AtFurtherMarkers(ProjectBytes& bytes, std::uint64_t firstOffset,
+                                             Search& search) {
+  const ProjectMarker marker;
+  const std::uint64_t end =
+      std::min(bytes.File() != nullptr ? UINT64_MAX : firstOffset + ProjectReadLimit, bytes.End());
+  std::uint64_t from = std::max(firstOffset + 1, bytes.First());
+  int tried = 0;
+  std::vector<unsigned char> chunk;
+  while (from < end && tried < MostFurtherMarkers) {
+    const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(SearchChunk, end - from));
+    {
+      const std::span<const unsigned char> view = bytes.View(from, wanted);
+      chunk.assign(view.begin(), view.end());
+    }
+    std::vector<std::uint64_t> copies;
+    for (auto at = chunk.begin();;) {
+      at = std::search(at, chunk.end(), marker.begin(), marker.end());
+      if (at == chunk.end()) {
+        break;
+      }
+      copies.push_back(from + static_cast<std::uint64_t>(at - chunk.begin()));
+      ++at;
+    }
+    for (const std::uint64_t copy : copies) {
+      if (tried == MostFurtherMarkers) {
+        break;
+      }
+      if (!NamesAnEntry(bytes, copy)) {
+        continue;
+      }
+      ++tried;
+      if (auto found = AtMarker(bytes, copy, search, false)) {
+        return found;
+      }
+    }
+    if (chunk.size() < wanted || chunk.size() < marker.size()) {
+      break;  // the end of the bytes
+    }
+    // The next chunk overlaps this one by all but a byte of a marker.
+    from += chunk.size() - (marker.size() - 1);
+  }
+  return std::nullopt;
+}
+
+// The project from the copies of the marker, the first at `marker.offset`.
+FoundProject FromMarkers(ProjectBytes& bytes, const MarkerPlace& marker) {
+  const std::string where = "offset " + Number(marker.offset);
+  Search search;
+  const bool named = NamesAnEntry(bytes, marker.offset);
+  if (named) {
+    if (auto found = AtMarker(bytes, marker.offset, search, true)) {
+      return std::move(*found);
+    }
+  }
+  if (auto found = AtFurtherMarkers(bytes, marker.offset, search)) {
+    return std::move(*found);
+  }
+  if (search.nearestRefused) {
+    const auto& [start, why] = *search.nearestRefused;
     return NotFound("offset " + Number(start),
                     "the compound file at offset " + Number(start) +
                         " does not hold the _VBA_PROJECT entry in its directory" +
                         (why.empty() ? std::string{} : ": " + why));
   }
+  if (!named && search.tried.empty()) {
+    if (marker.offset < NameBeforeMarker + cfb::HeaderSize) {
+      return NotFound(where, NoCompoundFileProblem(marker.drawingVersion));
+    }
+    if (marker.offset - NameBeforeMarker < bytes.First()) {
+      return NotFound(where, "the bytes before the marker were not kept");
+    }
+    return NotFound(where, "the marker is not the name of a _VBA_PROJECT entry");
+  }
   std::string problem = NoCompoundFileProblem(marker.drawingVersion);
-  if (lowest > 0) {
-    problem += lowest == bytes.First() ? " among the bytes the stream kept" : " within 64 MiB";
+  if (search.lowest > 0) {
+    problem +=
+        search.lowest == bytes.First() ? " among the bytes the stream kept" : " within 64 MiB";
   }
   return NotFound(where, problem);
+}
+
+// The project of the drawing's project section, read through its page map; none when the section
+// map lists no such section. Raises dwg::EDamagedDrawing where the pages, the maps or the section
+// are not as the format lays them out.
+std::optional<FoundProject> FromSection(os::ByteSource& file) {
+  const std::optional<dwg::Section2004> section =
+      dwg::ReadSection2004(file, ProjectSection, ProjectReadLimit + SectionPrefix);
+  if (!section) {
+    return std::nullopt;
+  }
+  const std::span<const unsigned char> data(section->data);
+  const std::uint64_t sectionAt = section->pieces.empty() ? 0 : section->pieces.front().fileOffset;
+  if (data.size() < SectionPrefix + cfb::HeaderSize ||
+      !std::ranges::equal(data.subspan(SectionPrefix, cfb::Signature.size()), cfb::Signature)) {
+    throw dwg::EDamagedDrawing("the section " + std::string(ProjectSection) +
+                                   " holds no compound file after its 16-byte prefix",
+                               sectionAt);
+  }
+  const std::uint64_t offset = section->FileOffsetOf(SectionPrefix).value_or(sectionAt);
+  ProjectAt read = ReadProjectAt(data.subspan(SectionPrefix), std::nullopt);
+  if (!read.entryFound) {
+    // The pages are sound; the compound file they hold is not.
+    const std::string why = read.project.problem.value_or("");
+    return NotFound("offset " + Number(offset),
+                    "the compound file at offset " + Number(offset) +
+                        " does not hold the _VBA_PROJECT entry in its directory" +
+                        (why.empty() ? std::string{} : ": " + why));
+  }
+  FoundProject found;
+  found.offset = offset;
+  found.project = std::move(read.project);
+  return found;
+}
+
+}  // namespace
+
+std::uint64_t FindingReadLimit(std::optional<std::uint64_t> size) {
+  return size.value_or(StreamKeptBytes + ProjectReadLimit) + FindingReadExtra;
+}
+
+FoundProject LocateProject(ProjectBytes& bytes, const MarkerPlace& marker) {
+  std::optional<FoundProject> found;
+  std::optional<Problem> damage;
+  os::ByteSource* file = bytes.File();
+  if (file != nullptr && marker.drawingVersion && dwg::HasPagesOf2004(*marker.drawingVersion)) {
+    try {
+      found = FromSection(*file);
+    } catch (const dwg::EDamagedDrawing& damaged) {
+      damage = Problem{ProblemKind::DamagedDrawing, "offset " + Number(damaged.At()),
+                       std::string("the drawing's pages are damaged: ") + damaged.what() +
+                           "; the project was looked for in the bytes around the marker"};
+    }
+  }
+  if (!found) {
+    CountedBytes counted(bytes,
+                         FindingReadLimit(file != nullptr ? file->CurrentSize() : std::nullopt));
+    try {
+      found = FromMarkers(counted, marker);
+    } catch (const FindingBoundReached&) {
+      found = NotFound("offset " + Number(marker.offset),
+                       "finding the project read as many bytes as the file holds and 64 MiB, "
+                       "and stopped");
+      found->project.problems.front().kind = ProblemKind::LimitReached;
+    }
+  }
+  if (damage) {
+    found->project.problems.insert(found->project.problems.begin(), *damage);
+    found->project.problem = damage->message;
+  }
+  if (found->offset && marker.projectSectionAddress) {
+    found->orphaned = *marker.projectSectionAddress == 0;
+  }
+  return std::move(*found);
 }
 
 }  // namespace vba

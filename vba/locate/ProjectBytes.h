@@ -31,6 +31,12 @@ class ProjectBytes {
   // Up to `length` bytes from `offset` (at least First()), fewer where the source ends; valid
   // until the next call. Raises EInOutError.
   virtual std::span<const unsigned char> View(std::uint64_t offset, std::size_t length) = 0;
+  // The file itself, which a drawing's pages are read from at their offsets; none for a stream.
+  virtual os::ByteSource* File() { return nullptr; }
+  // One past the last byte that can be viewed without reading on: a stream's bytes read so far.
+  // Later copies of the marker are looked for only before it, as reading on may wait for a
+  // writer that never comes.
+  [[nodiscard]] virtual std::uint64_t End() const { return UINT64_MAX; }
 };
 
 // A file, read again with positional reads into one buffer, sized by the bytes the file holds.
@@ -40,6 +46,7 @@ class FileBytes final : public ProjectBytes {
 
   [[nodiscard]] std::uint64_t First() const override { return 0; }
   std::span<const unsigned char> View(std::uint64_t offset, std::size_t length) override;
+  os::ByteSource* File() override { return &file_; }
 
  private:
   os::ByteSource& file_;
@@ -58,6 +65,7 @@ class StreamBytes final : public os::ByteSource, public ProjectBytes {
 
   [[nodiscard]] std::uint64_t First() const override { return first_; }
   std::span<const unsigned char> View(std::uint64_t offset, std::size_t length) override;
+  [[nodiscard]] std::uint64_t End() const override { return first_ + kept_.size(); }
 
  private:
   os::ByteSource& stream_;

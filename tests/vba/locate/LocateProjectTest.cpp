@@ -108,9 +108,11 @@ TEST(LocateProject, AStreamKeepsOnlyItsLastBytes) {
   EXPECT_GT(kept.First(), stream.size() - 2 * vba::StreamKeptBytes);
   EXPECT_LE(kept.First(), stream.size() - vba::StreamKeptBytes);
 
+  // The first copy's compound file was not kept; the later copy of the marker, which was, gives
+  // the project.
   const vba::FoundProject early = vba::LocateProject(kept, {.offset = MarkerIn(written)});
-  EXPECT_FALSE(early.offset);
-  EXPECT_EQ(early.project.problem, "the bytes before the marker were not kept");
+  EXPECT_EQ(early.offset, Second);
+  EXPECT_EQ(early.project.problem, std::nullopt);
   const vba::FoundProject late = vba::LocateProject(kept, {.offset = Second + MarkerIn(written)});
   EXPECT_EQ(late.offset, Second);
   EXPECT_EQ(late.project.problem, std::nullopt);
