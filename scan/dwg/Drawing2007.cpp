@@ -313,9 +313,16 @@ HiddenProject Reader::ReadSection(const ProjectSection& section,
                                " bytes exceed the limit of " + std::to_string(HiddenBytesLimit) +
                                "; those beyond it are not read");
   }
-  project.bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(section.size,
-                                                                        HiddenBytesLimit)));
-  const std::uint64_t held = project.bytes.size();
+  const std::uint64_t held = std::min<std::uint64_t>(section.size, HiddenBytesLimit);
+  // The bytes up to the end of the last page there is: a section's pages of zeros only are not
+  // written, and a damaged map's size is not taken on trust.
+  std::uint64_t end = 0;
+  for (const SectionPage& page : section.pages) {
+    if (PageOf(pages, page.id) != nullptr && page.offset <= held && page.size <= held - page.offset) {
+      end = std::max(end, page.offset + page.size);
+    }
+  }
+  project.bytes.resize(static_cast<std::size_t>(end));
   bool first = true;
   for (std::size_t index = 0; index < section.pages.size(); ++index) {
     const SectionPage& page = section.pages[index];
