@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -123,8 +122,9 @@ std::array<std::uint64_t, HeaderFieldCount> Reader::ReadFileHeader() {
   const std::vector<unsigned char> data =
       Deinterleave2007(coded, FileHeaderCodewords, SystemPageCodewordData2007);
   std::array<unsigned char, HeaderFieldCount * 8> fields{};
-  std::int32_t length = 0;
-  std::memcpy(&length, data.data() + CompressedLengthAt, sizeof length);
+  // A signed 32-bit length: negative where the fields are stored as they are.
+  const auto length = static_cast<std::int32_t>(
+      static_cast<std::uint32_t>(Little64(data, CompressedLengthAt) & 0xFFFFFFFFU));
   const std::span<const unsigned char> stored = std::span(data).subspan(HeaderDataAt);
   if (length > 0) {
     if (static_cast<std::size_t>(length) > stored.size()) {
@@ -158,10 +158,9 @@ std::vector<unsigned char> Reader::ReadSystemPage(std::uint64_t at, std::uint64_
   }
   const std::uint64_t codewords = *Codewords2007(padded * copies, SystemPageCodewordData2007);
   // Only the data bytes are read: the parity of the last codewords may be cut by the file's end.
-  const std::vector<unsigned char> coded =
-      ReadBytes(at, codewords * SystemPageCodewordData2007);
-  std::vector<unsigned char> data = Deinterleave2007(coded, static_cast<std::size_t>(codewords),
-                                                     SystemPageCodewordData2007);
+  const std::vector<unsigned char> coded = ReadBytes(at, codewords * SystemPageCodewordData2007);
+  std::vector<unsigned char> data =
+      Deinterleave2007(coded, static_cast<std::size_t>(codewords), SystemPageCodewordData2007);
   data.resize(static_cast<std::size_t>(compressedSize));
   if (compressedSize >= size) {
     data.resize(static_cast<std::size_t>(size));
@@ -275,16 +274,14 @@ void Reader::ReadPage(const ProjectSection& section, const SectionPage& page,
                       const PagePlace& place, std::span<unsigned char> into) {
   const std::uint64_t compressed = page.compressedSize;
   if (compressed > HiddenBytesLimit) {
-    throw EDamaged2007("its compressed size " + std::to_string(compressed) +
-                       " is out of bounds");
+    throw EDamaged2007("its compressed size " + std::to_string(compressed) + " is out of bounds");
   }
   // A coded page takes the codewords of its data, padded; one stored as it is takes less. Where
   // the padding makes both sizes alike, the section's encoding decides.
   const std::uint64_t codewords = *Codewords2007(compressed, DataPageCodewordData2007);
   const std::uint64_t codedSize = codewords * CodewordSize2007;
-  const bool coded =
-      place.size >= codedSize &&
-      (PaddedTo(compressed, PagePadding) < codedSize || section.encoding == CodedEncoding);
+  const bool coded = place.size >= codedSize && (PaddedTo(compressed, PagePadding) < codedSize ||
+                                                 section.encoding == CodedEncoding);
   if (!coded && place.size < compressed) {
     throw EDamaged2007("its " + std::to_string(place.size) + " bytes on disk cannot hold its " +
                        std::to_string(compressed) + " bytes of data");
@@ -318,7 +315,8 @@ HiddenProject Reader::ReadSection(const ProjectSection& section,
   // written, and a damaged map's size is not taken on trust.
   std::uint64_t end = 0;
   for (const SectionPage& page : section.pages) {
-    if (PageOf(pages, page.id) != nullptr && page.offset <= held && page.size <= held - page.offset) {
+    if (PageOf(pages, page.id) != nullptr && page.offset <= held &&
+        page.size <= held - page.offset) {
       end = std::max(end, page.offset + page.size);
     }
   }
@@ -326,8 +324,8 @@ HiddenProject Reader::ReadSection(const ProjectSection& section,
   bool first = true;
   for (std::size_t index = 0; index < section.pages.size(); ++index) {
     const SectionPage& page = section.pages[index];
-    const std::string which = "page " + std::to_string(index) + " (id " +
-                              std::to_string(page.id) + ")";
+    const std::string which =
+        "page " + std::to_string(index) + " (id " + std::to_string(page.id) + ")";
     const PagePlace* place = PageOf(pages, page.id);
     if (place == nullptr) {
       project.problems.push_back(which + ": the page map does not hold it");
@@ -344,10 +342,10 @@ HiddenProject Reader::ReadSection(const ProjectSection& section,
       continue;
     }
     try {
-      ReadPage(section, page, *place,
-               std::span(project.bytes)
-                   .subspan(static_cast<std::size_t>(page.offset),
-                            static_cast<std::size_t>(page.size)));
+      ReadPage(
+          section, page, *place,
+          std::span(project.bytes)
+              .subspan(static_cast<std::size_t>(page.offset), static_cast<std::size_t>(page.size)));
     } catch (const EDamaged2007& damage) {
       project.problems.push_back(which + ": " + damage.what());
     }
@@ -390,9 +388,8 @@ std::optional<HiddenProject> Find2007Project(os::ByteSource& file, std::uint64_t
     HiddenProject unseen;
     unseen.container = Container;
     unseen.storedAt = address;
-    unseen.problems.push_back("the header names a project section at " +
-                              std::to_string(address) + ", but " + reading +
-                              " could not be read: " + damage.what());
+    unseen.problems.push_back("the header names a project section at " + std::to_string(address) +
+                              ", but " + reading + " could not be read: " + damage.what());
     return unseen;
   }
   if (!section) {

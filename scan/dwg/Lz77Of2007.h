@@ -15,4 +15,5 @@ class EDamaged2007 : public std::runtime_error {
 // Decompresses `compressed` into `into`, whose size is what the data must fill at most, and
 // returns how many bytes it filled. Raises EDamaged2007 where an instruction reads past the
 // compressed bytes, writes past `into`, or copies from before its start.
-std::size_t Decompress2007(std::span<const unsigned char> compressed, std::span<unsigned char> into);
+std::size_t Decompress2007(std::span<const unsigned char> compressed,
+                           std::span<unsigned char> into);

@@ -64,6 +64,7 @@ struct LayoutRow {
   std::size_t pageSize;
   bool pagesReversed;
   std::uint64_t correction;
+  std::size_t markerAt = 1000;
 };
 
 class Drawing2007LayoutTest : public ::testing::TestWithParam<LayoutRow> {};
@@ -73,10 +74,9 @@ class Drawing2007LayoutTest : public ::testing::TestWithParam<LayoutRow> {};
 TEST_P(Drawing2007LayoutTest, FindsTheProjectInItsSection) {
   const LayoutRow& row = GetParam();
   // The marker at 1000: with pages of 1024 bytes it straddles the first two.
-  const std::vector<unsigned char> data = ProjectData(5000, 1000);
-  Drawing2007Layout layout =
-      DrawingWith(Drawing2007Section{ProjectSection2007, data, row.coded, row.compressed,
-                                     row.pageSize});
+  const std::vector<unsigned char> data = ProjectData(5000, row.markerAt);
+  Drawing2007Layout layout = DrawingWith(
+      Drawing2007Section{ProjectSection2007, data, row.coded, row.compressed, row.pageSize});
   layout.pagesReversed = row.pagesReversed;
   layout.correction = row.correction;
   const WrittenDrawing2007 drawing = WriteDrawing2007(layout);
@@ -88,7 +88,7 @@ TEST_P(Drawing2007LayoutTest, FindsTheProjectInItsSection) {
   ASSERT_TRUE(report.hidden);
   EXPECT_EQ(report.hidden->container, "2007 drawing section AcDb:VBAProject");
   EXPECT_EQ(report.hidden->bytes, data);
-  EXPECT_EQ(report.hidden->markerOffset, 1000U);
+  EXPECT_EQ(report.hidden->markerOffset, row.markerAt);
   EXPECT_EQ(report.hidden->problems, std::vector<std::string>{});
   // Where the first of the section's pages lies.
   EXPECT_EQ(report.hidden->storedAt, drawing.sectionPages[2].front().at);
@@ -102,14 +102,20 @@ INSTANTIATE_TEST_SUITE_P(
                       LayoutRow{"coded_compressed", true, true, 0x7400, false, 3},
                       LayoutRow{"coded_compressed_pages_of_1024", true, true, 1024, false, 1},
                       LayoutRow{"coded_pages_reversed_after_a_gap", true, false, 1024, true, 2},
+                      // Pages of 500 bytes take 512 on disk whether coded (two codewords) or
+                      // not: the section's encoding tells them apart.
+                      LayoutRow{"coded_pages_of_500", true, false, 500, false, 3},
+                      // The padding of stored pages parts a marker across two of them.
+                      LayoutRow{"plain_pages_of_500_marker_across_two", false, false, 500, false, 3,
+                                990},
                       LayoutRow{"plain_compressed", false, true, 0x7400, false, 3},
                       LayoutRow{"plain_compressed_pages_reversed", false, true, 700, true, 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Drawing2007Test, APlainProjectSectionShowsTheMarkerToTheScanAsBefore) {
   const std::vector<unsigned char> data = ProjectData(5000, 1000);
-  const WrittenDrawing2007 drawing = WriteDrawing2007(
-      DrawingWith(Drawing2007Section{ProjectSection2007, data, false, false}));
+  const WrittenDrawing2007 drawing =
+      WriteDrawing2007(DrawingWith(Drawing2007Section{ProjectSection2007, data, false, false}));
   const ScanReport report = Scan(drawing.bytes);
   EXPECT_EQ(report.outcome, ScanOutcome::MarkerFound);
   EXPECT_EQ(report.markerOffset, drawing.sectionPages[2].front().at + 1000);
@@ -191,8 +197,8 @@ TEST_P(Drawing2007DamageTest, IsReportedAsFarAsItCanBeRead) {
 INSTANTIATE_TEST_SUITE_P(
     Damages, Drawing2007DamageTest,
     ::testing::Values(
-        DamageRow{"cut_in_the_header_unnamed",
-                  [](WrittenDrawing2007& d) { d.bytes.resize(0x200); }, 0, Expect::Clean, ""},
+        DamageRow{"cut_in_the_header_unnamed", [](WrittenDrawing2007& d) { d.bytes.resize(0x200); },
+                  0, Expect::Clean, ""},
         DamageRow{"cut_in_the_header_named", [](WrittenDrawing2007& d) { d.bytes.resize(0x200); },
                   0x480, Expect::FoundWithProblem, "its file header could not be read"},
         // The compressed length, bytes 24 to 27 of the header's data, lies in the first of its
@@ -204,9 +210,8 @@ INSTANTIATE_TEST_SUITE_P(
                     }
                   },
                   0x480, Expect::FoundWithProblem, "exceeds its codewords"},
-        DamageRow{"page_map_gone",
-                  [](WrittenDrawing2007& d) { d.bytes.resize(d.pageMapAt + 10); }, 0,
-                  Expect::Clean, ""},
+        DamageRow{"page_map_gone", [](WrittenDrawing2007& d) { d.bytes.resize(d.pageMapAt + 10); },
+                  0, Expect::Clean, ""},
         DamageRow{"page_map_garbled_named",
                   [](WrittenDrawing2007& d) {
                     std::fill_n(d.bytes.begin() + static_cast<std::ptrdiff_t>(d.pageMapAt), 60,
@@ -215,8 +220,8 @@ INSTANTIATE_TEST_SUITE_P(
                   0x480, Expect::FoundWithProblem, "its page map could not be read"},
         DamageRow{"section_map_garbled_named",
                   [](WrittenDrawing2007& d) {
-                    std::fill_n(d.bytes.begin() + static_cast<std::ptrdiff_t>(d.sectionMapAt),
-                                100, 0x11);
+                    std::fill_n(d.bytes.begin() + static_cast<std::ptrdiff_t>(d.sectionMapAt), 100,
+                                0x11);
                   },
                   0x480, Expect::FoundWithProblem, "its section map could not be read"},
         // The section map names the project: what it cannot give is the section's problem.
