@@ -62,9 +62,8 @@ TEST_F(Drawing2007Test, ACodedOrCompressedProjectSectionIsMacrosAndInspectReadsI
   EXPECT_EQ(records[0]["verdict"], "macros");
   EXPECT_EQ(records[0]["marker_offset"], nullptr);
   EXPECT_EQ(records[0]["bytes_read"], coded.bytes.size());
-  EXPECT_EQ(records[0]["hidden_in"],
-            (Json{{"container", "2007 drawing section AcDb:VBAProject"},
-                  {"stored_at", coded.sectionPages[2].front().at}}));
+  EXPECT_EQ(records[0]["hidden_in"], (Json{{"container", "2007 drawing section AcDb:VBAProject"},
+                                           {"stored_at", coded.sectionPages[2].front().at}}));
 
   const ProcessResult inspected = Run({"--inspect", "--no-summary", "coded.dwg", "compressed.dwg"});
   EXPECT_EQ(inspected.exitStatus, 1) << inspected.Describe();
@@ -98,11 +97,10 @@ TEST_F(Drawing2007Test, ADamagedDrawingIsMacrosWhereItNamesAProjectAndCleanWhere
   cutUnnamed.bytes.resize(cutUnnamed.pageMapAt + 40);
   Write("cut-unnamed.dwg", Text(cutUnnamed.bytes));
 
-  const ProcessResult run = Run({"--no-summary", "garbled-page.dwg", "cut-named.dwg",
-                                 "cut-unnamed.dwg"});
+  const ProcessResult run =
+      Run({"--no-summary", "garbled-page.dwg", "cut-named.dwg", "cut-unnamed.dwg"});
   EXPECT_EQ(run.exitStatus, 1) << run.Describe();
-  EXPECT_EQ(run.output,
-            "garbled-page.dwg: macros\ncut-named.dwg: macros\ncut-unnamed.dwg: clean\n")
+  EXPECT_EQ(run.output, "garbled-page.dwg: macros\ncut-named.dwg: macros\ncut-unnamed.dwg: clean\n")
       << run.Describe();
 
   const ProcessResult inspected = Run({"--inspect", "--no-summary", "cut-named.dwg"});

@@ -195,7 +195,8 @@ class CopyFinder {
         break;
       }
       std::size_t length = 0;
-      while (at + length < data_.size() && length < 255 && data_[*from + length] == data_[at + length]) {
+      while (at + length < data_.size() && length < 255 &&
+             data_[*from + length] == data_[at + length]) {
         ++length;
       }
       if (length > best.length) {
@@ -308,8 +309,8 @@ WrittenDrawing2007 WriteDrawing2007(const Drawing2007Layout& layout) {
     for (std::size_t offset = 0; offset < section.data.size(); offset += section.pageSize) {
       const std::vector<unsigned char> data(
           section.data.begin() + static_cast<std::ptrdiff_t>(offset),
-          section.data.begin() +
-              static_cast<std::ptrdiff_t>(std::min(offset + section.pageSize, section.data.size())));
+          section.data.begin() + static_cast<std::ptrdiff_t>(
+                                     std::min(offset + section.pageSize, section.data.size())));
       std::vector<unsigned char> stored = section.compressed ? Compress2007(data) : data;
       if (stored.empty() || stored.size() >= data.size()) {
         stored = data;

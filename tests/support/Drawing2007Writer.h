@@ -14,8 +14,8 @@
 struct Drawing2007Section {
   std::string name;  // "AcDb:VBAProject"
   std::vector<unsigned char> data;
-  bool coded = true;        // Reed-Solomon coded pages, interleaved
-  bool compressed = false;  // each page compressed with the format's LZ77 variant
+  bool coded = true;              // Reed-Solomon coded pages, interleaved
+  bool compressed = false;        // each page compressed with the format's LZ77 variant
   std::size_t pageSize = 0x7400;  // the data bytes of one page at most
 };
 
