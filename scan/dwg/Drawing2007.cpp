@@ -358,8 +358,10 @@ HiddenProject Reader::ReadSection(const ProjectSection& section,
 }  // namespace
 
 bool Recognises2007(std::span<const unsigned char> firstBytes) {
-  const std::optional<DrawingHeader> header = ReadDrawingHeader(firstBytes);
-  return header && header->From2004On() && header->version == "AC1021";
+  // Compared as bytes: every file without the marker is asked, and most are no drawing.
+  constexpr std::array<unsigned char, 11> Start = {'A', 'C', '1', '0', '2', '1', 0, 0, 0, 0, 0};
+  return firstBytes.size() >= Start.size() &&
+         std::equal(Start.begin(), Start.end(), firstBytes.begin());
 }
 
 std::optional<HiddenProject> Find2007Project(os::ByteSource& file, std::uint64_t size,
