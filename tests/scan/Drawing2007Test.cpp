@@ -65,6 +65,7 @@ struct LayoutRow {
   bool pagesReversed;
   std::uint64_t correction;
   std::size_t markerAt = 1000;
+  bool headerStored = false;  // the header's fields not compressed
 };
 
 class Drawing2007LayoutTest : public ::testing::TestWithParam<LayoutRow> {};
@@ -79,6 +80,7 @@ TEST_P(Drawing2007LayoutTest, FindsTheProjectInItsSection) {
       Drawing2007Section{ProjectSection2007, data, row.coded, row.compressed, row.pageSize});
   layout.pagesReversed = row.pagesReversed;
   layout.correction = row.correction;
+  layout.headerStored = row.headerStored;
   const WrittenDrawing2007 drawing = WriteDrawing2007(layout);
   ASSERT_EQ(FindMarker(drawing.bytes), NoMarker) << "the raw bytes show the marker";
 
@@ -109,6 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LayoutRow{"plain_pages_of_500_marker_across_two", false, false, 500, false, 3,
                                 990},
                       LayoutRow{"plain_compressed", false, true, 0x7400, false, 3},
+                      LayoutRow{"coded_header_stored", true, false, 0x7400, false, 3, 1000, true},
                       LayoutRow{"plain_compressed_pages_reversed", false, true, 700, true, 3}),
     [](const auto& info) { return std::string(info.param.name); });
 

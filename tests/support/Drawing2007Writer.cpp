@@ -441,11 +441,14 @@ WrittenDrawing2007 WriteDrawing2007(const Drawing2007Layout& layout) {
   // Its codewords' data: three check values (noise here), the compressed length, a second
   // length (0), the compressed fields.
   std::vector<unsigned char> headerData(3 * SystemPageData);
-  const std::vector<unsigned char> compressedFields = Compress2007(fields);
+  const std::vector<unsigned char> compressedFields =
+      layout.headerStored ? fields : Compress2007(fields);
   for (std::size_t index = 0; index < 24; ++index) {
     headerData[index] = Noise(index);
   }
-  const auto length = static_cast<std::uint32_t>(compressedFields.size());
+  const auto length = layout.headerStored
+                          ? static_cast<std::uint32_t>(-static_cast<std::int32_t>(fields.size()))
+                          : static_cast<std::uint32_t>(compressedFields.size());
   for (std::size_t index = 0; index < 4; ++index) {
     headerData[24 + index] = static_cast<unsigned char>(length >> (8 * index));
   }

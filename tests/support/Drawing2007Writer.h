@@ -28,6 +28,8 @@ struct Drawing2007Layout {
   // The pages of each section written to the file last first, with a gap (a page map entry of a
   // negative id) in front of them, as a drawing saved often has them.
   bool pagesReversed = false;
+  // The header's fields stored as they are, their length negative, instead of compressed.
+  bool headerStored = false;
 };
 
 struct Written2007Page {
