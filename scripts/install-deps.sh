@@ -27,8 +27,9 @@ for option in "$@"; do
     # the style checks (scripts/check-style.sh): the files git lists, the Win32 files with the
     # cross compiler's headers, in the Windows build it configures (whose icon step draws the SVG)
     --style) packages+=(clang-format clang-tidy git g++-mingw-w64-x86-64-posix librsvg2-bin) ;;
-    # bench/: the tools compared with, and /usr/bin/time for the peak memory
-    --bench) packages+=(ripgrep yara hyperfine time python3) ;;
+    # bench/: the tools compared with, /usr/bin/time for the peak memory, git for a build of an
+    # earlier revision
+    --bench) packages+=(ripgrep yara hyperfine time python3 git) ;;
     # the Windows programs: cross compiler, Wine for their tests, NSIS for the installer
     # (the window's icon is drawn from its SVG; its tests make a Czech locale of their own)
     --windows) packages+=(g++-mingw-w64-x86-64-posix wine wine64 nsis librsvg2-bin locales) ;;

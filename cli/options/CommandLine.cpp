@@ -36,7 +36,10 @@ constexpr const char* VerdictHelp = R"(What the verdict means:
   like), a drawing saved as ASCII DXF. A drawing of the 2004 format or later (AC1018,
   AC1021, AC1024, AC1027 or AC1032, then five zero bytes) whose header says its data is
   encrypted, and in which the marker is not found, is an error ("File is encrypted", code
-  6002), never "clean": the marker cannot be seen there.)";
+  6002), never "clean": the marker cannot be seen there. A drawing of the 2007 format
+  (AC1021) without the marker is read through its page and section maps: its project section
+  may be coded or compressed, which hides the marker; "macros" when the decoded section holds
+  it, or when a project section is named but cannot be read whole.)";
 
 constexpr const char* InspectHelp = R"(What --inspect shows:
   Under the line of each file with macros, lines that begin with a tab (which no printed

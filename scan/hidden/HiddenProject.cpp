@@ -3,8 +3,12 @@
 
 #include <array>
 
+#include "scan/dwg/Drawing2007.h"
+
 std::span<const HiddenFormat> HiddenFormats() {
-  static const std::array<HiddenFormat, 0> formats{};
+  static const std::array<HiddenFormat, 1> formats{
+      Drawing2007Format,
+  };
   return formats;
 }
 

@@ -11,6 +11,7 @@
 
 #include "UserDriver.h"
 #include "scan/Marker.h"
+#include "tests/support/Drawing2007Writer.h"
 #include "tests/support/TempFolder.h"
 #include "ui/TForm1.h"
 #include "vcl/TApplication.h"
@@ -207,6 +208,23 @@ TEST_F(Form1Test, VerdictFollowsTheFileInItsColour) {
   EXPECT_TRUE(MacrosShown() && !NoMacrosShown());
   EXPECT_GT(driver_->CountPixels(*form_->GroupBox1, Red), 20);
   EXPECT_EQ(driver_->CountPixels(*form_->GroupBox1, Green), 0);
+}
+
+// A 2007 drawing whose project section is coded: its bytes do not show the marker, and the
+// window says what the drawing holds.
+TEST_F(Form1Test, A2007DrawingWithACodedProjectSectionIsRed) {
+  std::vector<unsigned char> project(3000, 0x41);
+  const std::string marker = Marker();
+  std::copy(marker.begin(), marker.end(), project.begin() + 1200);
+  Drawing2007Layout layout;
+  layout.sections.push_back({ProjectSection2007, project, true, false});
+  const WrittenDrawing2007 drawing = WriteDrawing2007(layout);
+  const std::string bytes(drawing.bytes.begin(), drawing.bytes.end());
+  ASSERT_EQ(bytes.find(marker), std::string::npos);
+  WriteFile(Path("výkres 2007.dwg"), bytes);
+  TestPath(Path("výkres 2007.dwg"));
+  EXPECT_TRUE(MacrosShown() && !NoMacrosShown());
+  EXPECT_GT(driver_->CountPixels(*form_->GroupBox1, Red), 20);
 }
 
 // Typed into the path field, the path reaches the scan exactly.
