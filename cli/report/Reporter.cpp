@@ -25,6 +25,8 @@ Reporter::Reporter(const ScanOptions& options, OutputStream& output, OutputStrea
       inspection_(options.inspection),
       nulAfterPath_(options.nulAfterPath),
       summary_(options.summary),
+      summaryRecord_(options.summaryRecord),
+      recordKeys_{options.hash, options.statePath.has_value()},
       output_(output),
       errors_(errors),
       meter_(meter),
@@ -69,7 +71,7 @@ void Reporter::PrintResult(const FileResult& result) {
       if (progressShown_ && output_.IsTerminal()) {
         EraseProgress();
       }
-      output_.PutLine(FileRecord(result, inspection_));
+      output_.PutLine(FileRecord(result, inspection_, recordKeys_));
       return;
     case OutputMode::Lines:
     case OutputMode::FilesWithMacros:
@@ -154,7 +156,7 @@ void Reporter::EraseProgress() {
 void Reporter::Finish() {
   EraseProgress();
   const double elapsed = Elapsed();
-  if (mode_ == OutputMode::Json) {
+  if (mode_ == OutputMode::Json && summaryRecord_) {
     output_.PutLine(SummaryRecord(totals_, elapsed, ExitStatus(totals_)));
   }
   output_.Flush();

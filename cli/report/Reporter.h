@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cli/options/ScanOptions.h"
+#include "cli/report/JsonRecords.h"
 #include "cli/report/OutputStream.h"
 #include "cli/run/MeteredSource.h"
 #include "cli/run/ResultSink.h"
@@ -42,6 +43,8 @@ class Reporter : public ResultSink {
   Inspection inspection_;
   bool nulAfterPath_;
   bool summary_;
+  bool summaryRecord_;
+  RecordKeys recordKeys_;
   OutputStream& output_;
   OutputStream& errors_;
   const ReadMeter& meter_;

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/os/StandardStreams.h"
@@ -14,6 +16,7 @@
 #include "cli/walk/HeldFolders.h"
 #include "cli/walk/ListedPaths.h"
 #include "cli/walk/SettledJobs.h"
+#include "cli/walk/Shard.h"
 #include "cli/walk/TreeWalker.h"
 #include "scan/EInOutError.h"
 #include "scan/ScanDrawing.h"
@@ -31,11 +34,14 @@ class JobSource {
       : selection_(options.extensions, options.globs),
         walker_(selection_, options.followLinks, folders, [&pipeline] { return pipeline.Flush(); }),
         pipeline_(pipeline),
-        consume_([&pipeline, inspection = options.inspection](ScanJob&& job) {
+        consume_([&pipeline, inspection = options.inspection, hash = options.hash](ScanJob&& job) {
           job.inspection = inspection;
+          job.hash = hash;
           return pipeline.Submit(std::move(job));
         }),
-        standardInputTaken_(options.filesFrom == "-") {}
+        standardInputTaken_(options.filesFrom == "-"),
+        label_(options.label),
+        shard_(options.shard) {}
 
   // Whether the walks met entries and --ext/--glob took none of them.
   [[nodiscard]] bool SelectedNone() const { return walker_.SelectedNone(); }
@@ -74,18 +80,34 @@ class JobSource {
       }
       standardInputTaken_ = true;
       job.kind = JobKind::ScanStandardInput;
+      job.result.path = label_.value_or(path);
+      return consume_(std::move(job));
     } else if (os::IsFolder(path)) {
-      return walker_.Walk(path, consume_);
+      if (!shard_) {
+        return walker_.Walk(path, consume_);
+      }
+      return walker_.Walk(path, [this, &path](ScanJob&& entry) {
+        return !InShard(ShardedPath(path, entry.result.path)) || consume_(std::move(entry));
+      });
+    }
+    if (shard_ && !InShard(ShardedPath("", path))) {
+      return true;
     }
     job.result.path = std::move(path);
     return consume_(std::move(job));
+  }
+
+  [[nodiscard]] bool InShard(std::string_view below) const {
+    return ShardOf(below, shard_->count) == shard_->index;
   }
 
   FileSelection selection_;
   TreeWalker walker_;
   OrderedPipeline& pipeline_;
   JobConsumer consume_;
-  bool standardInputTaken_;  // by a "-" already, or as the list of paths
+  bool standardInputTaken_;           // by a "-" already, or as the list of paths
+  std::optional<std::string> label_;  // --label: standard input's name in the results
+  std::optional<Shard> shard_;        // --shard: only the paths that fall in it are scanned
 };
 
 // Open files beside the folders and the workers' files: the list of paths, and a few that the
@@ -141,8 +163,9 @@ int RunScan(const ScanOptions& options) {
   const unsigned jobs = JobsWithin(options.jobs, room);
   HeldFolders folders(FoldersWithin(room, jobs));
   {
-    // One job means one thread reading; with more, a large file may be read in stripes.
-    const unsigned stripes = jobs == 1 ? 1 : MarkerScanner::DefaultStripes();
+    // One job means one thread reading; with more, a large file may be read in stripes. A hash
+    // takes the bytes in order, so with --hash every file is read front to back.
+    const unsigned stripes = jobs == 1 || options.hash ? 1 : MarkerScanner::DefaultStripes();
     OrderedPipeline pipeline(jobs, stripes, reporter, meter, options.mode == OutputMode::Quiet);
     JobSource source(options, folders, pipeline);
     bool goOn = true;

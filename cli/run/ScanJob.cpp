@@ -4,7 +4,9 @@
 #include <new>
 #include <optional>
 #include <utility>
+#include <vector>
 
+#include "cli/run/HashingSource.h"
 #include "cli/run/MeteredSource.h"
 #include "cli/walk/SettledJobs.h"
 #include "scan/ScanDrawing.h"
@@ -43,11 +45,9 @@ vba::FoundProject InspectProject(vba::ProjectBytes& bytes, const ScanReport& rep
   }
 }
 
-// Scans `source` with its reads counted by `meter`, and inspects it as the job asks; `reached`
-// tells how far a failed scan came.
-ScanReport ScanMetered(os::ByteSource& source, const ScanJob& job, FileResult& result,
-                       MarkerScanner& scanner, ReadMeter& meter, ScanProgress& reached) {
-  MeteredSource metered(source, meter);
+// Scans `metered` and inspects it as the job asks; `reached` tells how far a failed scan came.
+ScanReport ScanInspected(os::ByteSource& metered, const ScanJob& job, FileResult& result,
+                         MarkerScanner& scanner, ScanProgress& reached) {
   if (job.inspection == Inspection::None) {
     return scanner.ScanSource(metered, reached);
   }
@@ -74,6 +74,33 @@ ScanReport ScanMetered(os::ByteSource& source, const ScanJob& job, FileResult& r
   }
   result.drawing = report.drawing;
   result.project = std::move(project);
+  return report;
+}
+
+// Scans `source` with its reads counted by `meter`, inspects and hashes it as the job asks;
+// `reached` tells how far a failed scan came.
+ScanReport ScanMetered(os::ByteSource& source, const ScanJob& job, FileResult& result,
+                       MarkerScanner& scanner, ReadMeter& meter, ScanProgress& reached) {
+  MeteredSource metered(source, meter);
+  result.stamp = metered.Stamp();
+  if (!job.hash) {
+    return ScanInspected(metered, job, result, scanner, reached);
+  }
+  HashingSource hashing(metered, !result.stamp);
+  ScanReport report = ScanInspected(hashing, job, result, scanner, reached);
+  if (report.outcome == ScanOutcome::MarkerFound) {
+    try {
+      std::vector<unsigned char> buffer(MarkerScanner::DefaultBlockSize);
+      hashing.ReadRest(buffer);
+    } catch (const ScanStopped&) {
+      throw;
+    } catch (const EInOutError&) {
+      report.bytesRead = hashing.Hashed();
+      return report;  // the marker was found; only the hash cannot be told
+    }
+  }
+  report.bytesRead = hashing.Hashed();
+  result.sha256 = hashing.Finish();
   return report;
 }
 
