@@ -34,6 +34,9 @@ set(CPACK_PACKAGE_FILE_NAME vbatest-${PROJECT_VERSION}-win64)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR})
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 set(CPACK_STRIP_FILES ON)
+# The zip and the installer hold both programs whole: the install rules' components name the
+# Debian packages, which Windows has no use for.
+set(CPACK_MONOLITHIC_INSTALL ON)
 include(${CMAKE_CURRENT_LIST_DIR}/WindowsInstaller.cmake)
 include(CPack)
 
