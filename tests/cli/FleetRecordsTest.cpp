@@ -91,12 +91,16 @@ TEST_F(FleetRecordsTest, HashIsNullWhereNoFileWasRead) {
 TEST_F(FleetRecordsTest, RecordsCarryTheModificationTime) {
   using namespace std::chrono;
   Write("old.dwg", CleanBytes(10));
-  const sys_time<nanoseconds> when = sys_days{2021y / March / 4} + 5h + 6min + 7s + 123456700ns;
+  // MinGW's library sets whole seconds only; elsewhere the fraction shows in nine digits.
+  const nanoseconds fraction = OnWindows ? 0ns : 123456700ns;
+  const sys_time<nanoseconds> when = sys_days{2021y / March / 4} + 5h + 6min + 7s + fraction;
   std::filesystem::last_write_time(Folder() / "old.dwg", file_clock::from_sys(when));
   const ProcessResult run = Run({"--json", "old.dwg", "-", "missing.dwg"}, WithInput("x"));
   const std::vector<Json> records = ParsedLines(run);
   ASSERT_EQ(records.size(), 4U) << run.Describe();
-  EXPECT_EQ(records[0]["mtime"], "2021-03-04T05:06:07.123456700Z") << run.Describe();
+  EXPECT_EQ(records[0]["mtime"],
+            OnWindows ? "2021-03-04T05:06:07.000000000Z" : "2021-03-04T05:06:07.123456700Z")
+      << run.Describe();
   EXPECT_TRUE(records[1]["mtime"].is_null()) << run.Describe();
   EXPECT_TRUE(records[2]["mtime"].is_null()) << run.Describe();
 }
