@@ -80,7 +80,8 @@ constexpr const char* ExitStatusHelp = R"(Exit status:
   1   the marker was found in at least one file
   2   at least one file could not be scanned or was skipped (one left out by --ext or
       --glob does not count); or --ext and --glob left out every file met in the folders
-      walked ("no file was selected" on standard error)
+      walked ("no file was selected" on standard error); or the --state file could not
+      be written
   3   both 1 and 2
   64  bad usage: no PATH, an unknown option or a bad value)";
 

@@ -34,6 +34,9 @@ Reporter::Reporter(const ScanOptions& options, OutputStream& output, OutputStrea
 
 bool Reporter::Accept(FileResult&& result) {
   totals_.Count(result);
+  if (state_ != nullptr) {
+    state_->Record(result);
+  }
   try {
     PrintResult(result);
   } catch (const std::bad_alloc&) {
@@ -124,6 +127,13 @@ void Reporter::PutErrorLine(const std::string& line) {
 
 void Reporter::NoneSelected(const std::string& message) {
   totals_.noneSelected = true;
+  if (mode_ != OutputMode::Quiet) {
+    PutErrorLine("vbascan: " + EscapedForLine(message) + "\n");
+  }
+}
+
+void Reporter::Notice(const std::string& message, bool failure) {
+  totals_.otherFailed = totals_.otherFailed || failure;
   if (mode_ != OutputMode::Quiet) {
     PutErrorLine("vbascan: " + EscapedForLine(message) + "\n");
   }

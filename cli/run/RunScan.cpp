@@ -7,11 +7,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "cli/os/StandardStreams.h"
 #include "cli/report/Reporter.h"
 #include "cli/run/OrderedPipeline.h"
+#include "cli/run/ScanState.h"
 #include "cli/walk/FileSelection.h"
 #include "cli/walk/HeldFolders.h"
 #include "cli/walk/ListedPaths.h"
@@ -30,13 +32,16 @@ constexpr const char* StandardInputReadOnce = "standard input (\"-\") is read on
 // which also reports why a path cannot be opened.
 class JobSource {
  public:
-  JobSource(const ScanOptions& options, HeldFolders& folders, OrderedPipeline& pipeline)
+  JobSource(const ScanOptions& options, HeldFolders& folders, OrderedPipeline& pipeline,
+            const ScanState* state)
       : selection_(options.extensions, options.globs),
         walker_(selection_, options.followLinks, folders, [&pipeline] { return pipeline.Flush(); }),
         pipeline_(pipeline),
-        consume_([&pipeline, inspection = options.inspection, hash = options.hash](ScanJob&& job) {
+        consume_([&pipeline, inspection = options.inspection, hash = options.hash,
+                  state](ScanJob&& job) {
           job.inspection = inspection;
           job.hash = hash;
+          job.state = state;
           return pipeline.Submit(std::move(job));
         }),
         standardInputTaken_(options.filesFrom == "-"),
@@ -151,6 +156,19 @@ std::string NoneSelectedMessage(const std::vector<std::string>& globs) {
   return message;
 }
 
+// Writes the state of --state, when the run keeps one; a failure is the run's.
+void SaveState(const ScanOptions& options, const std::optional<ScanState>& state,
+               Reporter& reporter) {
+  if (!state) {
+    return;
+  }
+  try {
+    state->Save(*options.statePath);
+  } catch (const std::system_error& error) {
+    reporter.Notice("--state " + *options.statePath + ": " + error.what(), true);
+  }
+}
+
 }  // namespace
 
 int RunScan(const ScanOptions& options) {
@@ -158,6 +176,17 @@ int RunScan(const ScanOptions& options) {
   OutputStream errors(os::StandardError, 0);
   ReadMeter meter;
   Reporter reporter(options, output, errors, meter);
+  std::optional<ScanState> state;
+  if (options.statePath) {
+    std::string warning;
+    state = ScanState::Load(*options.statePath, warning);
+    if (!warning.empty()) {
+      reporter.Notice("--state " + *options.statePath + ": " + warning +
+                          "; it is not trusted, every file is scanned and the state written anew",
+                      false);
+    }
+    reporter.KeepStateIn(*state);
+  }
   // A walk holds folders open for the jobs of their files that wait, and for its branch.
   const std::size_t room = os::AllowManyOpenHandles();
   const unsigned jobs = JobsWithin(options.jobs, room);
@@ -167,7 +196,7 @@ int RunScan(const ScanOptions& options) {
     // takes the bytes in order, so with --hash every file is read front to back.
     const unsigned stripes = jobs == 1 || options.hash ? 1 : MarkerScanner::DefaultStripes();
     OrderedPipeline pipeline(jobs, stripes, reporter, meter, options.mode == OutputMode::Quiet);
-    JobSource source(options, folders, pipeline);
+    JobSource source(options, folders, pipeline, state ? &*state : nullptr);
     bool goOn = true;
     for (const std::string& path : options.paths) {
       goOn = source.SubmitNamedPath(path);
@@ -182,6 +211,7 @@ int RunScan(const ScanOptions& options) {
     if (pipeline.LeftScansRunning()) {
       // -q has its answer, and a scan waits on a stream that may never end: the run ends here,
       // its output flushed, without destroying what that scan still uses.
+      SaveState(options, state, reporter);
       reporter.Finish();
       std::_Exit(ExitStatus(reporter.Totals()));
     }
@@ -189,6 +219,7 @@ int RunScan(const ScanOptions& options) {
       reporter.NoneSelected(NoneSelectedMessage(options.globs));
     }
   }
+  SaveState(options, state, reporter);
   reporter.Finish();
   return ExitStatus(reporter.Totals());
 }

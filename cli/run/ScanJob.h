@@ -11,6 +11,7 @@
 
 class MarkerScanner;
 class ReadMeter;
+class ScanState;
 
 enum class JobKind {
   ScanPath,           // hand result.path to the engine
@@ -29,6 +30,9 @@ struct ScanJob {
   os::Links links = os::Links::NotFollowed;
   Inspection inspection = Inspection::None;
   bool hash = false;  // --hash: the SHA-256 of the bytes read, the file then read to its end
+  // --state: the verdicts of the last run, by path; a file whose stamp is the one kept (and, with
+  // --hash, whose digest was kept) is not read, and its result is the kept one, "cached".
+  const ScanState* state = nullptr;
 };
 
 // Carries out a job with the given scanner, its reads counted by `meter`; a failure of the scan
