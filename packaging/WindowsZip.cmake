@@ -11,6 +11,13 @@ while(licences)
   install(FILES ${text} DESTINATION licences RENAME ${name}.txt)
 endwhile()
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
+# The batch file of docs/ADMIN.md, with the line ends cmd expects.
+file(READ ${PROJECT_SOURCE_DIR}/packaging/examples/scan-share.bat batch)
+string(REPLACE "\n" "\r\n" batch "${batch}")
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/scan-share.bat "${batch}")
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/scan-share.bat DESTINATION examples)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${PROJECT_SOURCE_DIR}/packaging/examples/scan-share.bat)
 
 # The project's licence, with the licences of what the programs carry inside them named after it:
 # beside the programs as LICENSE.txt, and on the installer's licence page. Windows line ends,

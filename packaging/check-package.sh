@@ -42,7 +42,9 @@ Lacks() {
 scanner_files=(./usr/bin/vbascan ./usr/share/man/man1/vbascan.1.gz
   ./usr/share/doc/vbascan/copyright ./usr/share/doc/vbascan/changelog.gz
   ./usr/share/doc/vbascan/README.md ./usr/share/doc/vbascan/docs/vbascan.md
-  ./usr/share/doc/vbascan/docs/ADMIN.md)
+  ./usr/share/doc/vbascan/docs/ADMIN.md ./usr/share/doc/vbascan/examples/vbascan-nightly
+  ./usr/share/doc/vbascan/examples/vbascan-nightly.service
+  ./usr/share/doc/vbascan/examples/vbascan-nightly.timer ./usr/share/doc/vbascan/examples/crontab)
 window_files=(./usr/bin/vbatest ./usr/share/man/man1/vbatest.1.gz
   ./usr/share/applications/vbatest.desktop ./usr/share/icons/hicolor/scalable/apps/vbatest.svg
   ./usr/share/doc/vbatest/copyright ./usr/share/doc/vbatest/changelog.gz)
