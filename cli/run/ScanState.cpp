@@ -145,7 +145,7 @@ std::optional<std::pair<std::string, KeptVerdict>> ParsedRecord(std::string_view
 }
 
 std::filesystem::path SystemPath(const std::string& path) {
-  return std::filesystem::path(std::u8string(path.begin(), path.end()));
+  return {std::u8string(path.begin(), path.end())};
 }
 
 std::int64_t NowNanoseconds() {
