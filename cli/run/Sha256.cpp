@@ -4,6 +4,12 @@
 #include <algorithm>
 #include <bit>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#include <immintrin.h>
+#define VBATEST_SHA_INSTRUCTIONS 1
+#endif
+
 namespace {
 
 // The first 32 bits of the fractional parts of the cube roots of the first 64 primes.
@@ -28,11 +34,8 @@ std::uint32_t BigEndianWord(const unsigned char* bytes) {
          (std::uint32_t{bytes[2]} << 8U) | std::uint32_t{bytes[3]};
 }
 
-}  // namespace
-
-Sha256::Sha256() : state_(InitialState) {}
-
-void Sha256::Compress(const unsigned char* block) {
+// One block, as FIPS 180-4 computes it.
+void CompressPortable(std::array<std::uint32_t, 8>& state, const unsigned char* block) {
   std::array<std::uint32_t, 64> schedule{};
   for (std::size_t index = 0; index < 16; ++index) {
     schedule[index] = BigEndianWord(block + 4 * index);
@@ -45,7 +48,7 @@ void Sha256::Compress(const unsigned char* block) {
     const std::uint32_t sigma1 = std::rotr(before2, 17) ^ std::rotr(before2, 19) ^ (before2 >> 10U);
     schedule[index] = schedule[index - 16] + sigma0 + schedule[index - 7] + sigma1;
   }
-  auto [a, b, c, d, e, f, g, h] = state_;
+  auto [a, b, c, d, e, f, g, h] = state;
   for (std::size_t round = 0; round < 64; ++round) {
     const std::uint32_t sum1 = std::rotr(e, 6) ^ std::rotr(e, 11) ^ std::rotr(e, 25);
     const std::uint32_t choice = (e & f) ^ (~e & g);
@@ -63,8 +66,100 @@ void Sha256::Compress(const unsigned char* block) {
     a = first + second;
   }
   const std::array<std::uint32_t, 8> worked{a, b, c, d, e, f, g, h};
-  for (std::size_t index = 0; index < state_.size(); ++index) {
-    state_[index] += worked[index];
+  for (std::size_t index = 0; index < state.size(); ++index) {
+    state[index] += worked[index];
+  }
+}
+
+#ifdef VBATEST_SHA_INSTRUCTIONS
+// Blocks with the SHA extensions: SHA256RNDS2 does two rounds on the state held as ABEF and CDGH,
+// SHA256MSG1 and SHA256MSG2 extend the message schedule four words at a time.
+__attribute__((target("sha,sse4.1"))) void CompressWithShaInstructions(
+    std::array<std::uint32_t, 8>& state, const unsigned char* blocks, std::size_t count) {
+  // Each word of the message is big-endian.
+  const __m128i byteOrder = _mm_set_epi64x(0x0c0d0e0f08090a0bLL, 0x0405060700010203LL);
+  // ABCD and EFGH into ABEF and CDGH, the two halves the instructions take.
+  __m128i abcd = _mm_loadu_si128(reinterpret_cast<const __m128i*>(state.data()));
+  __m128i efgh = _mm_loadu_si128(reinterpret_cast<const __m128i*>(state.data() + 4));
+  abcd = _mm_shuffle_epi32(abcd, 0xB1);  // CDAB
+  efgh = _mm_shuffle_epi32(efgh, 0x1B);  // HGFE
+  __m128i abef = _mm_alignr_epi8(abcd, efgh, 8);
+  __m128i cdgh = _mm_blend_epi16(efgh, abcd, 0xF0);
+  for (std::size_t block = 0; block < count; ++block) {
+    const unsigned char* const bytes = blocks + block * 64;
+    const __m128i abefBefore = abef;
+    const __m128i cdghBefore = cdgh;
+    // Held in a struct: a vector type's attributes do not pass into std::array.
+    struct Words {
+      __m128i value;
+    };
+    std::array<Words, 16> schedule{};
+    for (std::size_t group = 0; group < 16; ++group) {
+      if (group < 4) {
+        schedule[group].value = _mm_shuffle_epi8(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * group)), byteOrder);
+      } else {
+        // W[t-16] + sigma0(W[t-15]), then + W[t-7], then + sigma1(W[t-2]).
+        const __m128i sevenBefore =
+            _mm_alignr_epi8(schedule[group - 1].value, schedule[group - 2].value, 4);
+        const __m128i partial = _mm_add_epi32(
+            _mm_sha256msg1_epu32(schedule[group - 4].value, schedule[group - 3].value),
+            sevenBefore);
+        schedule[group].value = _mm_sha256msg2_epu32(partial, schedule[group - 1].value);
+      }
+      const __m128i constants =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(RoundConstants.data() + 4 * group));
+      const __m128i words = _mm_add_epi32(schedule[group].value, constants);
+      cdgh = _mm_sha256rnds2_epu32(cdgh, abef, words);
+      abef = _mm_sha256rnds2_epu32(abef, cdgh, _mm_shuffle_epi32(words, 0x0E));
+    }
+    abef = _mm_add_epi32(abef, abefBefore);
+    cdgh = _mm_add_epi32(cdgh, cdghBefore);
+  }
+  // Back to ABCD and EFGH.
+  const __m128i feba = _mm_shuffle_epi32(abef, 0x1B);
+  const __m128i dchg = _mm_shuffle_epi32(cdgh, 0xB1);
+  abcd = _mm_blend_epi16(feba, dchg, 0xF0);
+  efgh = _mm_alignr_epi8(dchg, feba, 8);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(state.data()), abcd);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(state.data() + 4), efgh);
+}
+#endif
+
+}  // namespace
+
+bool Sha256::HasShaInstructions() {
+#ifdef VBATEST_SHA_INSTRUCTIONS
+  unsigned eax = 0;
+  unsigned ebx = 0;
+  unsigned ecx = 0;
+  unsigned edx = 0;
+  if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) {
+    return false;
+  }
+  constexpr unsigned Ssse3 = 1U << 9U;
+  constexpr unsigned Sse41 = 1U << 19U;
+  const bool vectors = (ecx & Ssse3) != 0 && (ecx & Sse41) != 0;
+  constexpr unsigned Sha = 1U << 29U;
+  return vectors && __get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) != 0 && (ebx & Sha) != 0;
+#else
+  return false;
+#endif
+}
+
+Sha256::Sha256(Compression compression)
+    : shaInstructions_(compression == Compression::Fastest && HasShaInstructions()),
+      state_(InitialState) {}
+
+void Sha256::Compress(const unsigned char* blocks, std::size_t count) {
+#ifdef VBATEST_SHA_INSTRUCTIONS
+  if (shaInstructions_) {
+    CompressWithShaInstructions(state_, blocks, count);
+    return;
+  }
+#endif
+  for (std::size_t block = 0; block < count; ++block) {
+    CompressPortable(state_, blocks + block * BlockSize);
   }
 }
 
@@ -79,13 +174,13 @@ void Sha256::Update(std::span<const unsigned char> bytes) {
     if (pendingSize_ < BlockSize) {
       return;
     }
-    Compress(pending_.data());
+    Compress(pending_.data(), 1);
     pendingSize_ = 0;
   }
   // Whole blocks straight from the input, the rest kept for later.
-  for (; bytes.size() >= BlockSize; bytes = bytes.subspan(BlockSize)) {
-    Compress(bytes.data());
-  }
+  const std::size_t whole = bytes.size() / BlockSize;
+  Compress(bytes.data(), whole);
+  bytes = bytes.subspan(whole * BlockSize);
   std::copy(bytes.begin(), bytes.end(), pending_.begin());
   pendingSize_ = bytes.size();
 }

@@ -46,13 +46,17 @@ const Vector Vectors[] = {
 // 0: the message in one piece.
 constexpr std::size_t PieceSizes[] = {0, 1, 63, 64, 65, 1000};
 
-class Sha256Test : public ::testing::TestWithParam<std::tuple<Vector, std::size_t>> {};
+class Sha256Test
+    : public ::testing::TestWithParam<std::tuple<Vector, std::size_t, Sha256::Compression>> {};
 
 TEST_P(Sha256Test, GivesTheDigestHoweverTheMessageIsCut) {
-  const auto& [vector, pieceSize] = GetParam();
+  const auto& [vector, pieceSize, compression] = GetParam();
+  if (compression == Sha256::Compression::Fastest && !Sha256::HasShaInstructions()) {
+    GTEST_SKIP() << "this processor has no SHA instructions";
+  }
   const std::string& message = vector.message;
   const std::size_t step = pieceSize == 0 ? std::max<std::size_t>(message.size(), 1) : pieceSize;
-  Sha256 digest;
+  Sha256 digest(compression);
   for (std::size_t at = 0; at < message.size(); at += step) {
     const std::size_t size = std::min(step, message.size() - at);
     digest.Update({reinterpret_cast<const unsigned char*>(message.data()) + at, size});
@@ -60,14 +64,18 @@ TEST_P(Sha256Test, GivesTheDigestHoweverTheMessageIsCut) {
   EXPECT_EQ(HexDigest(digest.Finish()), vector.digest);
 }
 
-INSTANTIATE_TEST_SUITE_P(Vectors, Sha256Test,
-                         ::testing::Combine(::testing::ValuesIn(Vectors),
-                                            ::testing::ValuesIn(PieceSizes)),
-                         [](const ::testing::TestParamInfo<Sha256Test::ParamType>& info) {
-                           const std::size_t pieceSize = std::get<1>(info.param);
-                           return std::string{std::get<0>(info.param).name} + "_" +
-                                  (pieceSize == 0 ? std::string{"Whole"}
-                                                  : "Pieces" + std::to_string(pieceSize));
-                         });
+// Each vector with each cut, in portable code and with the processor's SHA instructions.
+INSTANTIATE_TEST_SUITE_P(
+    Vectors, Sha256Test,
+    ::testing::Combine(::testing::ValuesIn(Vectors), ::testing::ValuesIn(PieceSizes),
+                       ::testing::Values(Sha256::Compression::Portable,
+                                         Sha256::Compression::Fastest)),
+    [](const ::testing::TestParamInfo<Sha256Test::ParamType>& info) {
+      const std::size_t pieceSize = std::get<1>(info.param);
+      const bool portable = std::get<2>(info.param) == Sha256::Compression::Portable;
+      return std::string{std::get<0>(info.param).name} + "_" +
+             (pieceSize == 0 ? std::string{"Whole"} : "Pieces" + std::to_string(pieceSize)) +
+             (portable ? "_Portable" : "_ShaInstructions");
+    });
 
 }  // namespace
