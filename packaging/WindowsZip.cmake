@@ -11,6 +11,13 @@ while(licences)
   install(FILES ${text} DESTINATION licences RENAME ${name}.txt)
 endwhile()
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
+# The batch file of docs/ADMIN.md, with the line ends cmd expects.
+file(READ ${PROJECT_SOURCE_DIR}/packaging/examples/scan-share.bat batch)
+string(REPLACE "\n" "\r\n" batch "${batch}")
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/scan-share.bat "${batch}")
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/scan-share.bat DESTINATION examples)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${PROJECT_SOURCE_DIR}/packaging/examples/scan-share.bat)
 
 # The project's licence, with the licences of what the programs carry inside them named after it:
 # beside the programs as LICENSE.txt, and on the installer's licence page. Windows line ends,
@@ -34,6 +41,9 @@ set(CPACK_PACKAGE_FILE_NAME vbatest-${PROJECT_VERSION}-win64)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR})
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 set(CPACK_STRIP_FILES ON)
+# The zip and the installer hold both programs whole: the install rules' components name the
+# Debian packages, which Windows has no use for.
+set(CPACK_MONOLITHIC_INSTALL ON)
 include(${CMAKE_CURRENT_LIST_DIR}/WindowsInstaller.cmake)
 include(CPack)
 

@@ -2,7 +2,9 @@
 # Makes the Windows installer from a configured build folder and runs it under Wine as an
 # administrator would, silently: the programs land in Program Files, the window gets a
 # Start-menu entry and the uninstaller is registered with Windows; the silent uninstall then
-# leaves none of it behind. WINEPREFIX names the prefix to install into.
+# leaves none of it behind. Installed again with /PATH=yes, the programs' folder is on the user's
+# Path in Wine's registry, and the uninstall takes it away, leaving the Path as it was; without
+# it, the Path is not touched. WINEPREFIX names the prefix to install into.
 # Usage: check-installer.sh BUILD-FOLDER INSTALLER-NAME WINE-RUNNER PROGRAM.exe...
 set -euo pipefail
 build=$(realpath "$1")
@@ -34,6 +36,7 @@ drive_c=$WINEPREFIX/drive_c
 folder="$drive_c/Program Files/vbatest"
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\vbatest'
 vendor_key='HKLM\Software\vbatest'
+user_key='HKCU\Software\vbatest'
 
 # What the installer leaves: its folder, its Start-menu entries, its registry keys.
 Traces() {
@@ -41,8 +44,17 @@ Traces() {
   find "$drive_c" -path '*Start Menu*' -iname '*vbatest*' 2>/dev/null
   "$wine_run" reg query "$uninstall_key" >/dev/null 2>&1 && echo "$uninstall_key"
   "$wine_run" reg query "$vendor_key" >/dev/null 2>&1 && echo "$vendor_key"
+  "$wine_run" reg query "$user_key" >/dev/null 2>&1 && echo "$user_key"
   true
 }
+
+# The user's own Path, as the registry holds it (empty when it has none).
+UserPath() {
+  { "$wine_run" reg query 'HKCU\Environment' /v Path 2>/dev/null || true; } | tr -d '\r' |
+    sed -n 's/^ *Path *REG_[A-Z_]*SZ *//p'
+}
+windows_folder='C:\Program Files\vbatest'
+path_before=$(UserPath)
 
 [[ -z $(Traces) ]] || { echo "the prefix holds an earlier installation: $(Traces)" >&2; exit 1; }
 
@@ -74,15 +86,35 @@ if [[ -n $page && -f $page ]]; then
 fi
 "$wine_run" reg query "$uninstall_key" /v UninstallString >"$scratch/key.txt" 2>&1 ||
   Fail "no uninstaller registered: $(cat "$scratch/key.txt")"
+[[ $(UserPath) == "$path_before" ]] || Fail "a silent install changed the user's Path: $(UserPath)"
 
 # The uninstaller runs a copy of itself from the temporary folder and returns at once: it is
 # given up to 30 s to remove every trace.
-"$wine_run" "C:\\Program Files\\vbatest\\Uninstall.exe" /S >"$scratch/uninstall.log" 2>&1 ||
-  Fail "the silent uninstall failed: $(cat "$scratch/uninstall.log")"
-for _ in $(seq 60); do
-  left=$(Traces)
-  [[ -z $left ]] && break
-  sleep 0.5
-done
-[[ -z $left ]] || Fail "left behind after the uninstall: $left"
+Uninstall() {
+  "$wine_run" "C:\\Program Files\\vbatest\\Uninstall.exe" /S >"$scratch/uninstall.log" 2>&1 ||
+    Fail "the silent uninstall failed: $(cat "$scratch/uninstall.log")"
+  for _ in $(seq 60); do
+    left=$(Traces)
+    [[ -z $left ]] && break
+    sleep 0.5
+  done
+  [[ -z $left ]] || Fail "left behind after the uninstall: $left"
+}
+Uninstall
+
+# Asked to, the installer puts its folder on the user's Path, after what was there; the uninstall
+# takes away that entry alone.
+"$wine_run" reg add 'HKCU\Environment' /v Path /t REG_EXPAND_SZ /d 'C:\tools' /f >/dev/null 2>&1
+"$wine_run" "$setup" /S /PATH=yes >"$scratch/install.log" 2>&1 ||
+  Fail "the silent install with /PATH=yes failed: $(cat "$scratch/install.log")"
+[[ $(UserPath) == "C:\tools;$windows_folder" ]] ||
+  Fail "after an install with /PATH=yes the user's Path is: $(UserPath)"
+Uninstall
+[[ $(UserPath) == 'C:\tools' ]] || Fail "after the uninstall the user's Path is: $(UserPath)"
+# Restored as it was before the test.
+if [[ -z $path_before ]]; then
+  "$wine_run" reg delete 'HKCU\Environment' /v Path /f >/dev/null 2>&1
+else
+  "$wine_run" reg add 'HKCU\Environment' /v Path /t REG_EXPAND_SZ /d "$path_before" /f >/dev/null 2>&1
+fi
 exit $status

@@ -16,7 +16,7 @@ zip=$scratch/$name.zip
 [[ -f $zip ]] || { echo "no zip made: $zip" >&2; exit 1; }
 (cd "$scratch" && cmake -E tar xf "$zip")
 status=0
-for wanted in "${programs[@]}" README.md LICENSE.txt licences/CLI11.txt licences/nlohmann-json.txt \
+for wanted in "${programs[@]}" README.md LICENSE.txt examples/scan-share.bat licences/CLI11.txt licences/nlohmann-json.txt \
   licences/mingw-w64-runtime-and-winpthreads.txt licences/gcc-runtime-libraries.txt; do
   if [[ ! -s $scratch/$name/$wanted ]]; then
     echo "missing from the zip: $wanted" >&2

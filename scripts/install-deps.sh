@@ -13,6 +13,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev util-linux
   # command-line tool (jq: the README's examples, run as a test, pipe into it)
   libcli11-dev nlohmann-json3-dev help2man jq
+  # the administrators' recipes of docs/ADMIN.md, run as tests: the shards over GNU parallel,
+  # the systemd units through systemd-analyze verify, zip attachments unpacked with unzip
+  parallel systemd unzip
   # window
   # (DejaVu Sans is the desktop's sans-serif of the verdicts: without it, fontconfig's sans-serif
   # is Liberation Mono where fonts-liberation2 is the only font)

@@ -72,14 +72,19 @@ constexpr const char* JsonHelp = R"(JSON Lines (--json):
   encrypted drawing has it too), and "project" (null
   but for files with macros): {"offset" (where its compound file begins), "name",
   "code_page", "modules": [{"name", "stream", "kind", "code_lines", "auto_run": [...],
-  "source" (with --source)}], "empty", "problem" (null when all was read)}.)";
+  "source" (with --source)}], "empty", "problem" (null when all was read)}.
+  Each file record has "mtime", the file's modification time as the open file gave it
+  (UTC, "2026-03-01T08:15:00.123456789Z"; null for a stream or a file never opened); with
+  --hash "sha256" (null but for "macros" and "clean"), with --state "cached" (true where
+  the verdict comes from the state file and the file was not read).)";
 
 constexpr const char* ExitStatusHelp = R"(Exit status:
   0   every file was scanned and none holds the marker
   1   the marker was found in at least one file
   2   at least one file could not be scanned or was skipped (one left out by --ext or
       --glob does not count); or --ext and --glob left out every file met in the folders
-      walked ("no file was selected" on standard error)
+      walked ("no file was selected" on standard error); or the --state file could not
+      be written
   3   both 1 and 2
   64  bad usage: no PATH, an unknown option or a bad value)";
 
@@ -210,6 +215,24 @@ void CheckGlobs(const std::vector<std::string>& globs) {
   }
 }
 
+// "K/N" in decimal digits, K from 1 to N.
+Shard ParsedShard(const std::string& text) {
+  const auto number = [](std::string_view digits, std::uint32_t& value) {
+    const char* const end = digits.data() + digits.size();
+    const auto [stop, failure] = std::from_chars(digits.data(), end, value);
+    return !digits.empty() && digits.front() != '+' && failure == std::errc{} && stop == end;
+  };
+  const std::size_t slash = text.find('/');
+  Shard shard;
+  const std::string_view whole{text};
+  if (slash == std::string::npos || !number(whole.substr(0, slash), shard.index) ||
+      !number(whole.substr(slash + 1), shard.count) || shard.index < 1 ||
+      shard.index > shard.count) {
+    throw UsageError("--shard: " + text + " is not K/N, whole numbers with K from 1 to N");
+  }
+  return shard;
+}
+
 void CheckStandardInputUse(const ScanOptions& options) {
   const auto readsOfStandardInput = std::count(options.paths.begin(), options.paths.end(), "-") +
                                     (options.filesFrom == "-" ? 1 : 0);
@@ -232,6 +255,9 @@ std::optional<ScanOptions> ParseCommandLine(int argc, char** argv) {
   bool noSummary = false;
   bool inspect = false;
   bool source = false;
+  std::string label;
+  std::string shard;
+  std::string state;
 
   CLI::App app{Description, "vbascan"};
   app.footer(Footer());
@@ -291,6 +317,30 @@ std::optional<ScanOptions> ParseCommandLine(int argc, char** argv) {
                    "and the drawing's format (see below); changes no verdict");
   // Checked after parsing, against the value: "--inspect=0 --source" has no --inspect either.
   app.add_flag("--source", source, "With --inspect: also show each module's source code");
+  CLI::Option* labelOption =
+      app.add_option("--label", label,
+                     "Show standard input (\"-\") as NAME in lines and JSON records, such as "
+                     "the name of a mail's attachment")
+          ->option_text("NAME");
+  app.add_flag("--hash", options.hash,
+               "With --json: add each file's SHA-256, of the bytes scanned, read in the same "
+               "single read (a file with macros is then read to its end)")
+      ->needs(jsonOption);
+  app.add_flag(
+         "--no-summary-record", [&options](std::int64_t) { options.summaryRecord = false; },
+         "With --json: leave out the summary record, so that the records of many runs "
+         "can be joined")
+      ->needs(jsonOption);
+  CLI::Option* shardOption =
+      app.add_option("--shard", shard,
+                     "Scan only shard K of N: the files whose path below the folder named (or "
+                     "as named) falls in it by a stable hash, the same on every system")
+          ->option_text("K/N");
+  CLI::Option* stateOption =
+      app.add_option("--state", state,
+                     "Keep each file's size, times, identity and verdict in FILE, and skip, with "
+                     "the verdict kept, files that did not change since the last run with it")
+          ->option_text("FILE");
   inspectOption->excludes(withOption)->excludes(withoutOption)->excludes(quietOption);
   withOption->excludes(withoutOption)->excludes(jsonOption)->excludes(quietOption);
   withoutOption->excludes(jsonOption)->excludes(quietOption);
@@ -333,6 +383,30 @@ std::optional<ScanOptions> ParseCommandLine(int argc, char** argv) {
   options.summary = !noSummary;
   if (source && !inspect) {
     throw UsageError("--source requires --inspect");
+  }
+  if (!labelOption->empty()) {
+    const bool standardInputNamed =
+        std::find(options.paths.begin(), options.paths.end(), "-") != options.paths.end() ||
+        (options.filesFrom && *options.filesFrom != "-");
+    if (!standardInputNamed) {
+      throw UsageError("--label names standard input: it goes with \"-\"");
+    }
+    if (label.empty()) {
+      throw UsageError("--label: an empty value");
+    }
+    options.label = label;
+  }
+  if (!shardOption->empty()) {
+    options.shard = ParsedShard(shard);
+    if (std::find(options.paths.begin(), options.paths.end(), "-") != options.paths.end()) {
+      throw UsageError("--shard cannot split standard input (\"-\")");
+    }
+  }
+  if (!stateOption->empty()) {
+    if (state == "-") {
+      throw UsageError("--state: the state is kept in a file, not in \"-\"");
+    }
+    options.statePath = state;
   }
   if (inspect) {
     options.inspection = source ? Inspection::ProjectAndSource : Inspection::Project;

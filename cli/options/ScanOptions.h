@@ -1,6 +1,7 @@
 // Everything the command line decides about a run.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,12 @@ enum class Inspection {
   ProjectAndSource,  // --inspect --source: the modules' source too
 };
 
+// --shard K/N: this run scans shard `index` (from 1) of `count`.
+struct Shard {
+  std::uint32_t index = 1;
+  std::uint32_t count = 1;
+};
+
 struct ScanOptions {
   std::vector<std::string> paths;        // in command-line order; "-" is standard input
   std::optional<std::string> filesFrom;  // a list of paths to scan; "-" is standard input
@@ -32,4 +39,9 @@ struct ScanOptions {
   bool nulAfterPath = false;  // -0, with the two list modes
   bool summary = true;
   Inspection inspection = Inspection::None;
+  std::optional<std::string> label;      // --label: the name standard input is shown by
+  bool hash = false;                     // --hash: each file's SHA-256 in its JSON record
+  bool summaryRecord = true;             // --no-summary-record leaves the JSON summary out
+  std::optional<Shard> shard;            // --shard K/N
+  std::optional<std::string> statePath;  // --state FILE
 };

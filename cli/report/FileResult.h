@@ -1,12 +1,14 @@
 // What became of one path: its verdict and the figures that go with it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "scan/DrawingHeader.h"
+#include "scan/os/ByteSource.h"
 #include "vba/locate/LocateProject.h"
 
 enum class Verdict { Macros, Clean, Error, Skipped };
@@ -64,6 +66,9 @@ struct FileResult {
   // With --inspect: the header of a drawing, and for a file with macros its project.
   Held<DrawingHeader> drawing;
   Held<vba::FoundProject> project;
+  std::optional<os::FileStamp> stamp;  // of a file (no stream), asked as it was opened
+  std::optional<std::array<unsigned char, 32>> sha256;  // with --hash: of every byte read
+  bool cached = false;  // with --state: the verdict is the one kept, and the file was not read
 };
 
 // The word a verdict is printed as: "macros", "clean", "error" or "skipped".

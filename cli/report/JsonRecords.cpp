@@ -2,12 +2,15 @@
 #include "cli/report/JsonRecords.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string_view>
 
 #include "cli/report/ProjectText.h"
+#include "cli/run/Sha256.h"
 
 namespace {
 
@@ -76,6 +79,23 @@ Json OrNull(const std::optional<Value>& value) {
   return value ? Json(*value) : Json(nullptr);
 }
 
+// Nanoseconds since 1970 as RFC 3339 UTC with nine digits of the second, which sort as they read.
+std::string Rfc3339(std::int64_t nanoseconds) {
+  using namespace std::chrono;
+  const sys_time<std::chrono::nanoseconds> time{std::chrono::nanoseconds{nanoseconds}};
+  const sys_days day = floor<days>(time);
+  const year_month_day date{day};
+  const hh_mm_ss<std::chrono::nanoseconds> clock{time - day};
+  std::array<char, 40> text{};
+  std::snprintf(text.data(), text.size(), "%04d-%02u-%02uT%02d:%02d:%02d.%09lldZ",
+                static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
+                static_cast<unsigned>(date.day()), static_cast<int>(clock.hours().count()),
+                static_cast<int>(clock.minutes().count()),
+                static_cast<int>(clock.seconds().count()),
+                static_cast<long long>(clock.subseconds().count()));
+  return text.data();
+}
+
 Json DrawingRecord(const DrawingHeader& drawing) {
   Json record;
   record["version"] = drawing.version;
@@ -125,7 +145,7 @@ Json ProjectRecord(const vba::FoundProject& found, bool withSource) {
 
 }  // namespace
 
-std::string FileRecord(const FileResult& result, Inspection inspection) {
+std::string FileRecord(const FileResult& result, Inspection inspection, const RecordKeys& keys) {
   Json record;
   record["type"] = "file";
   record["path"] = result.path;
@@ -143,6 +163,13 @@ std::string FileRecord(const FileResult& result, Inspection inspection) {
   record["error_code"] = failed ? Json(result.errorCode) : Json(nullptr);
   record["error_message"] = failed ? Json(result.message) : Json(nullptr);
   record["reason"] = result.verdict == Verdict::Skipped ? Json(result.message) : Json(nullptr);
+  record["mtime"] = result.stamp ? Json(Rfc3339(result.stamp->modified)) : Json(nullptr);
+  if (keys.sha256) {
+    record["sha256"] = result.sha256 ? Json(HexDigest(*result.sha256)) : Json(nullptr);
+  }
+  if (keys.cached) {
+    record["cached"] = result.cached;
+  }
   if (inspection != Inspection::None) {
     record["drawing"] = result.drawing ? DrawingRecord(*result.drawing) : Json(nullptr);
     record["project"] =

@@ -25,6 +25,8 @@ Reporter::Reporter(const ScanOptions& options, OutputStream& output, OutputStrea
       inspection_(options.inspection),
       nulAfterPath_(options.nulAfterPath),
       summary_(options.summary),
+      summaryRecord_(options.summaryRecord),
+      recordKeys_{options.hash, options.statePath.has_value()},
       output_(output),
       errors_(errors),
       meter_(meter),
@@ -32,6 +34,9 @@ Reporter::Reporter(const ScanOptions& options, OutputStream& output, OutputStrea
 
 bool Reporter::Accept(FileResult&& result) {
   totals_.Count(result);
+  if (state_ != nullptr) {
+    state_->Record(result);
+  }
   try {
     PrintResult(result);
   } catch (const std::bad_alloc&) {
@@ -69,7 +74,7 @@ void Reporter::PrintResult(const FileResult& result) {
       if (progressShown_ && output_.IsTerminal()) {
         EraseProgress();
       }
-      output_.PutLine(FileRecord(result, inspection_));
+      output_.PutLine(FileRecord(result, inspection_, recordKeys_));
       return;
     case OutputMode::Lines:
     case OutputMode::FilesWithMacros:
@@ -127,6 +132,13 @@ void Reporter::NoneSelected(const std::string& message) {
   }
 }
 
+void Reporter::Notice(const std::string& message, bool failure) {
+  totals_.otherFailed = totals_.otherFailed || failure;
+  if (mode_ != OutputMode::Quiet) {
+    PutErrorLine("vbascan: " + EscapedForLine(message) + "\n");
+  }
+}
+
 void Reporter::Tick(bool idle) {
   if (idle) {
     output_.Flush();
@@ -154,7 +166,7 @@ void Reporter::EraseProgress() {
 void Reporter::Finish() {
   EraseProgress();
   const double elapsed = Elapsed();
-  if (mode_ == OutputMode::Json) {
+  if (mode_ == OutputMode::Json && summaryRecord_) {
     output_.PutLine(SummaryRecord(totals_, elapsed, ExitStatus(totals_)));
   }
   output_.Flush();

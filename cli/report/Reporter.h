@@ -6,10 +6,12 @@
 #include <string>
 
 #include "cli/options/ScanOptions.h"
+#include "cli/report/JsonRecords.h"
 #include "cli/report/OutputStream.h"
 #include "cli/run/MeteredSource.h"
 #include "cli/run/ResultSink.h"
 #include "cli/run/RunTotals.h"
+#include "cli/run/ScanState.h"
 
 class Reporter : public ResultSink {
  public:
@@ -24,6 +26,11 @@ class Reporter : public ResultSink {
   // Tells that --ext/--glob took no file of the walks (`message`, one line), which counts as a
   // failure. Call before Finish.
   void NoneSelected(const std::string& message);
+  // With --state: every result is recorded in `state` as it is accepted.
+  void KeepStateIn(ScanState& state) { state_ = &state; }
+  // Tells of a problem of the run outside any file (`message`, one line); a `failure` counts as
+  // one in the exit status. Call before Finish.
+  void Notice(const std::string& message, bool failure);
   // Erases the progress line, prints the summary and flushes. Call once, after the last result.
   void Finish();
 
@@ -42,10 +49,13 @@ class Reporter : public ResultSink {
   Inspection inspection_;
   bool nulAfterPath_;
   bool summary_;
+  bool summaryRecord_;
+  RecordKeys recordKeys_;
   OutputStream& output_;
   OutputStream& errors_;
   const ReadMeter& meter_;
   RunTotals totals_;
+  ScanState* state_ = nullptr;
   Clock::time_point started_ = Clock::now();
   bool progressAllowed_;  // standard error is a terminal, and output is wanted at all
   bool progressShown_ = false;

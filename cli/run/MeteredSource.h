@@ -53,6 +53,7 @@ class MeteredSource final : public os::ByteSource {
 
   std::optional<std::uint64_t> CurrentSize() override { return inner_.CurrentSize(); }
   std::size_t ReadAt(std::uint64_t offset, std::span<unsigned char> into) override;
+  std::optional<os::FileStamp> Stamp() override { return inner_.Stamp(); }
 
  private:
   os::ByteSource& inner_;

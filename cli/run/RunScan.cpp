@@ -4,16 +4,21 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "cli/os/StandardStreams.h"
 #include "cli/report/Reporter.h"
 #include "cli/run/OrderedPipeline.h"
+#include "cli/run/ScanState.h"
 #include "cli/walk/FileSelection.h"
 #include "cli/walk/HeldFolders.h"
 #include "cli/walk/ListedPaths.h"
 #include "cli/walk/SettledJobs.h"
+#include "cli/walk/Shard.h"
 #include "cli/walk/TreeWalker.h"
 #include "scan/EInOutError.h"
 #include "scan/ScanDrawing.h"
@@ -27,15 +32,21 @@ constexpr const char* StandardInputReadOnce = "standard input (\"-\") is read on
 // which also reports why a path cannot be opened.
 class JobSource {
  public:
-  JobSource(const ScanOptions& options, HeldFolders& folders, OrderedPipeline& pipeline)
+  JobSource(const ScanOptions& options, HeldFolders& folders, OrderedPipeline& pipeline,
+            const ScanState* state)
       : selection_(options.extensions, options.globs),
         walker_(selection_, options.followLinks, folders, [&pipeline] { return pipeline.Flush(); }),
         pipeline_(pipeline),
-        consume_([&pipeline, inspection = options.inspection](ScanJob&& job) {
+        consume_([&pipeline, inspection = options.inspection, hash = options.hash,
+                  state](ScanJob&& job) {
           job.inspection = inspection;
+          job.hash = hash;
+          job.state = state;
           return pipeline.Submit(std::move(job));
         }),
-        standardInputTaken_(options.filesFrom == "-") {}
+        standardInputTaken_(options.filesFrom == "-"),
+        label_(options.label),
+        shard_(options.shard) {}
 
   // Whether the walks met entries and --ext/--glob took none of them.
   [[nodiscard]] bool SelectedNone() const { return walker_.SelectedNone(); }
@@ -74,18 +85,34 @@ class JobSource {
       }
       standardInputTaken_ = true;
       job.kind = JobKind::ScanStandardInput;
+      job.result.path = label_.value_or(path);
+      return consume_(std::move(job));
     } else if (os::IsFolder(path)) {
-      return walker_.Walk(path, consume_);
+      if (!shard_) {
+        return walker_.Walk(path, consume_);
+      }
+      return walker_.Walk(path, [this, &path](ScanJob&& entry) {
+        return !InShard(ShardedPath(path, entry.result.path)) || consume_(std::move(entry));
+      });
+    }
+    if (shard_ && !InShard(ShardedPath("", path))) {
+      return true;
     }
     job.result.path = std::move(path);
     return consume_(std::move(job));
+  }
+
+  [[nodiscard]] bool InShard(std::string_view below) const {
+    return ShardOf(below, shard_->count) == shard_->index;
   }
 
   FileSelection selection_;
   TreeWalker walker_;
   OrderedPipeline& pipeline_;
   JobConsumer consume_;
-  bool standardInputTaken_;  // by a "-" already, or as the list of paths
+  bool standardInputTaken_;           // by a "-" already, or as the list of paths
+  std::optional<std::string> label_;  // --label: standard input's name in the results
+  std::optional<Shard> shard_;        // --shard: only the paths that fall in it are scanned
 };
 
 // Open files beside the folders and the workers' files: the list of paths, and a few that the
@@ -129,6 +156,19 @@ std::string NoneSelectedMessage(const std::vector<std::string>& globs) {
   return message;
 }
 
+// Writes the state of --state, when the run keeps one; a failure is the run's.
+void SaveState(const ScanOptions& options, const std::optional<ScanState>& state,
+               Reporter& reporter) {
+  if (!state) {
+    return;
+  }
+  try {
+    state->Save(*options.statePath);
+  } catch (const std::system_error& error) {
+    reporter.Notice("--state " + *options.statePath + ": " + error.what(), true);
+  }
+}
+
 }  // namespace
 
 int RunScan(const ScanOptions& options) {
@@ -136,15 +176,27 @@ int RunScan(const ScanOptions& options) {
   OutputStream errors(os::StandardError, 0);
   ReadMeter meter;
   Reporter reporter(options, output, errors, meter);
+  std::optional<ScanState> state;
+  if (options.statePath) {
+    std::string warning;
+    state = ScanState::Load(*options.statePath, warning);
+    if (!warning.empty()) {
+      reporter.Notice("--state " + *options.statePath + ": " + warning +
+                          "; it is not trusted, every file is scanned and the state written anew",
+                      false);
+    }
+    reporter.KeepStateIn(*state);
+  }
   // A walk holds folders open for the jobs of their files that wait, and for its branch.
   const std::size_t room = os::AllowManyOpenHandles();
   const unsigned jobs = JobsWithin(options.jobs, room);
   HeldFolders folders(FoldersWithin(room, jobs));
   {
-    // One job means one thread reading; with more, a large file may be read in stripes.
-    const unsigned stripes = jobs == 1 ? 1 : MarkerScanner::DefaultStripes();
+    // One job means one thread reading; with more, a large file may be read in stripes. A hash
+    // takes the bytes in order, so with --hash every file is read front to back.
+    const unsigned stripes = jobs == 1 || options.hash ? 1 : MarkerScanner::DefaultStripes();
     OrderedPipeline pipeline(jobs, stripes, reporter, meter, options.mode == OutputMode::Quiet);
-    JobSource source(options, folders, pipeline);
+    JobSource source(options, folders, pipeline, state ? &*state : nullptr);
     bool goOn = true;
     for (const std::string& path : options.paths) {
       goOn = source.SubmitNamedPath(path);
@@ -159,6 +211,7 @@ int RunScan(const ScanOptions& options) {
     if (pipeline.LeftScansRunning()) {
       // -q has its answer, and a scan waits on a stream that may never end: the run ends here,
       // its output flushed, without destroying what that scan still uses.
+      SaveState(options, state, reporter);
       reporter.Finish();
       std::_Exit(ExitStatus(reporter.Totals()));
     }
@@ -166,6 +219,7 @@ int RunScan(const ScanOptions& options) {
       reporter.NoneSelected(NoneSelectedMessage(options.globs));
     }
   }
+  SaveState(options, state, reporter);
   reporter.Finish();
   return ExitStatus(reporter.Totals());
 }

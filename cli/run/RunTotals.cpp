@@ -27,7 +27,8 @@ int ExitStatus(const RunTotals& totals) {
   if (totals.withMacros > 0) {
     status |= FoundBit;
   }
-  if (totals.errors > 0 || totals.skipped > 0 || totals.outputFailed || totals.noneSelected) {
+  if (totals.errors > 0 || totals.skipped > 0 || totals.outputFailed || totals.noneSelected ||
+      totals.otherFailed) {
     status |= ErrorBit;
   }
   return status;

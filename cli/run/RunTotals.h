@@ -19,11 +19,13 @@ struct RunTotals {
   std::uint64_t bytesRead = 0;
   bool outputFailed = false;  // standard output could not be written (other than a closed pipe)
   bool noneSelected = false;  // --ext/--glob left out every entry the walks met
+  bool otherFailed = false;   // the run failed outside any file: --state could not be written
 
   void Count(const FileResult& result);
 };
 
 // Bit 1: the marker was found in at least one file. Bit 2: at least one file could not be
-// scanned or was skipped, or the results could not be written, or a selection took no file.
+// scanned or was skipped, or the results or the state could not be written, or a selection took
+// no file.
 // Neither hides the other.
 int ExitStatus(const RunTotals& totals);

@@ -6,7 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "cli/run/HashingSource.h"
 #include "cli/run/MeteredSource.h"
+#include "cli/run/ScanState.h"
 #include "cli/walk/SettledJobs.h"
 #include "scan/ScanDrawing.h"
 #include "scan/hidden/DecodedBytes.h"
@@ -64,11 +66,9 @@ vba::FoundProject InspectHidden(const HiddenProject& hidden, const ScanReport& r
   return found;
 }
 
-// Scans `source` with its reads counted by `meter`, and inspects it as the job asks; `reached`
-// tells how far a failed scan came.
-ScanReport ScanMetered(os::ByteSource& source, const ScanJob& job, FileResult& result,
-                       MarkerScanner& scanner, ReadMeter& meter, ScanProgress& reached) {
-  MeteredSource metered(source, meter);
+// Scans `metered` and inspects it as the job asks; `reached` tells how far a failed scan came.
+ScanReport ScanInspected(os::ByteSource& metered, const ScanJob& job, FileResult& result,
+                         MarkerScanner& scanner, ScanProgress& reached) {
   if (job.inspection == Inspection::None) {
     return scanner.ScanSource(metered, reached);
   }
@@ -100,6 +100,60 @@ ScanReport ScanMetered(os::ByteSource& source, const ScanJob& job, FileResult& r
   return report;
 }
 
+// Scans `source` with its reads counted by `meter`, inspects and hashes it as the job asks;
+// `reached` tells how far a failed scan came.
+ScanReport ScanMetered(os::ByteSource& source, const ScanJob& job, FileResult& result,
+                       MarkerScanner& scanner, ReadMeter& meter, ScanProgress& reached) {
+  MeteredSource metered(source, meter);
+  result.stamp = metered.Stamp();
+  if (!job.hash) {
+    return ScanInspected(metered, job, result, scanner, reached);
+  }
+  HashingSource hashing(metered, !result.stamp);
+  ScanReport report = ScanInspected(hashing, job, result, scanner, reached);
+  if (report.outcome == ScanOutcome::MarkerFound) {
+    try {
+      std::vector<unsigned char> buffer(MarkerScanner::DefaultBlockSize);
+      hashing.ReadRest(buffer);
+    } catch (const ScanStopped&) {
+      throw;
+    } catch (const EInOutError&) {
+      report.bytesRead = hashing.Hashed();
+      return report;  // the marker was found; only the hash cannot be told
+    }
+  }
+  report.bytesRead = hashing.Hashed();
+  result.sha256 = hashing.Finish();
+  return report;
+}
+
+// The kept result of a file opened as `source`, when --state kept one for it and nothing of its
+// stamp changed since; the file is then not read.
+std::optional<ScanReport> Cached(os::ByteSource& source, const ScanJob& job, FileResult& result) {
+  if (job.state == nullptr) {
+    return std::nullopt;
+  }
+  const KeptVerdict* const kept = job.state->Find(result.path);
+  if (kept == nullptr || (job.hash && !kept->sha256)) {
+    return std::nullopt;
+  }
+  const std::optional<os::FileStamp> stamp = source.Stamp();
+  if (!stamp || *stamp != kept->stamp) {
+    return std::nullopt;
+  }
+  result.stamp = stamp;
+  result.cached = true;
+  if (job.hash) {
+    result.sha256 = kept->sha256;
+  }
+  ScanReport report;
+  report.outcome =
+      kept->verdict == Verdict::Macros ? ScanOutcome::MarkerFound : ScanOutcome::MarkerAbsent;
+  report.markerOffset = kept->markerOffset;
+  report.size = stamp->size;
+  return report;
+}
+
 // Scans what the job names; none when a file met in a walk is no longer a regular file where the
 // walk listed it, and `result` then says why it was skipped. When it raises, `reached` tells how
 // far the scan had come (nothing read when the open failed).
@@ -116,10 +170,18 @@ std::optional<ScanReport> Scan(ScanJob& job, FileResult& result, MarkerScanner& 
         result.message = SkipReason(opened.found, job.links);
         return std::nullopt;
       }
+      if (auto cached = Cached(*opened.handle, job, result)) {
+        return cached;
+      }
       return ScanMetered(*opened.handle, job, result, scanner, meter, reached);
     }
-    default:
-      return ScanMetered(*os::OpenReadOnly(result.path), job, result, scanner, meter, reached);
+    default: {
+      const std::unique_ptr<os::ByteSource> opened = os::OpenReadOnly(result.path);
+      if (auto cached = Cached(*opened, job, result)) {
+        return cached;
+      }
+      return ScanMetered(*opened, job, result, scanner, meter, reached);
+    }
   }
 }
 

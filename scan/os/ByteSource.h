@@ -10,6 +10,18 @@
 
 namespace os {
 
+// What the system tells of an open file, by which a later run can see whether it changed. Times
+// are nanoseconds since 1970-01-01 00:00 UTC (on Windows in steps of 100 ns).
+struct FileStamp {
+  std::uint64_t size = 0;
+  std::int64_t modified = 0;  // the last write of its bytes
+  std::int64_t changed = 0;   // the last change of its bytes or its metadata (ctime)
+  std::uint64_t volume = 0;   // the device (POSIX) or the volume's serial number (Windows)
+  std::uint64_t fileId = 0;   // the inode (POSIX) or the file index (Windows)
+
+  friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
 // A source of bytes: a file, read at any offset and from several threads at once, or a stream,
 // read front to back by one thread. Every operation raises EInOutError when it fails.
 class ByteSource {
@@ -26,6 +38,8 @@ class ByteSource {
   // it stands), and returns how many came: fewer only where the file or the stream ends, or where
   // a failure follows the bytes that came; the read that starts at the failing byte raises it.
   virtual std::size_t ReadAt(std::uint64_t offset, std::span<unsigned char> into) = 0;
+  // The stamp of an open file, asked of its handle now; none for a stream. Raises EInOutError.
+  virtual std::optional<FileStamp> Stamp() { return std::nullopt; }
 };
 
 // Opens a file for reading only, never creating, writing or truncating it, without blocking on a

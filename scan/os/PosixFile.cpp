@@ -91,6 +91,21 @@ class OpenFile final : public ByteSource {
     return filled;
   }
 
+  std::optional<FileStamp> Stamp() override {
+    struct stat status {};
+    if (::fstat(descriptor_.Get(), &status) != 0) {
+      throw EInOutError(ReadErrorCode(errno));
+    }
+    const auto nanoseconds = [](const timespec& time) {
+      constexpr std::int64_t PerSecond = 1'000'000'000;
+      return static_cast<std::int64_t>(time.tv_sec) * PerSecond +
+             static_cast<std::int64_t>(time.tv_nsec);
+    };
+    return FileStamp{static_cast<std::uint64_t>(status.st_size), nanoseconds(status.st_mtim),
+                     nanoseconds(status.st_ctim), static_cast<std::uint64_t>(status.st_dev),
+                     static_cast<std::uint64_t>(status.st_ino)};
+  }
+
   [[nodiscard]] int Descriptor() const noexcept { return descriptor_.Get(); }
   // Hands the descriptor on; this object then owns nothing.
   OwnedDescriptor TakeDescriptor() noexcept { return std::move(descriptor_); }

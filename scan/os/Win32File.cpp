@@ -26,6 +26,18 @@ std::uint64_t SizeOf(HANDLE file) {
   return static_cast<std::uint64_t>(size.QuadPart);
 }
 
+// A FILETIME's count of 100 ns since 1601-01-01 UTC as nanoseconds since 1970-01-01 UTC.
+std::int64_t UnixNanoseconds(std::int64_t fileTime) {
+  constexpr std::int64_t From1601To1970 = 116'444'736'000'000'000;
+  constexpr std::int64_t NanosecondsPerTick = 100;
+  return (fileTime - From1601To1970) * NanosecondsPerTick;
+}
+
+std::int64_t Ticks(const FILETIME& time) {
+  return static_cast<std::int64_t>((std::uint64_t{time.dwHighDateTime} << 32U) |
+                                   time.dwLowDateTime);
+}
+
 // A file on a disk, read at any offset; concurrent reads are safe because each carries its own
 // offset in an OVERLAPPED and none relies on the file pointer.
 class DiskFile final : public ByteSource {
@@ -66,6 +78,21 @@ class DiskFile final : public ByteSource {
       filled += got;
     }
     return filled;
+  }
+
+  // The change time, which BY_HANDLE_FILE_INFORMATION lacks, comes from FILE_BASIC_INFO.
+  std::optional<FileStamp> Stamp() override {
+    BY_HANDLE_FILE_INFORMATION information{};
+    FILE_BASIC_INFO basic{};
+    if (!::GetFileInformationByHandle(handle_.Get(), &information) ||
+        !::GetFileInformationByHandleEx(handle_.Get(), FileBasicInfo, &basic, sizeof basic)) {
+      RaiseLastError();
+    }
+    return FileStamp{
+        (std::uint64_t{information.nFileSizeHigh} << 32U) | information.nFileSizeLow,
+        UnixNanoseconds(Ticks(information.ftLastWriteTime)),
+        UnixNanoseconds(basic.ChangeTime.QuadPart), information.dwVolumeSerialNumber,
+        (std::uint64_t{information.nFileIndexHigh} << 32U) | information.nFileIndexLow};
   }
 
  private:

@@ -3,8 +3,9 @@
 // by the test support's writer, is Czech. Every command of each `console` block runs in bash in
 // the folder that holds drawings/, with vbascan first on the PATH, and must print what the block
 // shows under it: standard output and standard error together, as a terminal shows them. The one
-// thing allowed to differ is the time a run took: the summary line's "N.NN s" and the JSON
-// summary's "elapsed_seconds". The files' sizes are fixed, so every other figure is exact.
+// things allowed to differ are the time a run took (the summary line's "N.NN s" and the JSON
+// summary's "elapsed_seconds") and the files' modification times (the records' "mtime"), as
+// the tree is made anew. The files' sizes are fixed, so every other figure is exact.
 #include <cstdint>
 #include <fstream>
 #include <random>
@@ -187,13 +188,16 @@ std::vector<Example> ConsoleExamples(const std::string& document) {
   return examples;
 }
 
-// The run's time made one placeholder, in the summary line and in the JSON summary.
+// The run's time made one placeholder, in the summary line and in the JSON summary, and so the
+// files' modification times in the records.
 std::string WithoutTimes(const std::string& text) {
   static const std::regex summaryTime(R"(^(vbascan: [0-9]+ files?, .* skipped), [0-9.]+ s$)",
                                       std::regex::multiline);
   static const std::regex jsonTime(R"("elapsed_seconds":[0-9.eE+-]+)");
-  return std::regex_replace(std::regex_replace(text, summaryTime, "$1, TIME s"), jsonTime,
-                            "\"elapsed_seconds\":TIME");
+  static const std::regex modificationTime(R"("mtime":"[0-9T:.Z-]+")");
+  return std::regex_replace(std::regex_replace(std::regex_replace(text, summaryTime, "$1, TIME s"),
+                                               jsonTime, "\"elapsed_seconds\":TIME"),
+                            modificationTime, "\"mtime\":TIME");
 }
 
 class ReadmeExamplesTest : public VbascanTest {
