@@ -3,8 +3,10 @@
 
 #include <array>
 
+#include "scan/dxf/DxfProject.h"
+
 std::span<const HiddenFormat> HiddenFormats() {
-  static const std::array<HiddenFormat, 0> formats{};
+  static const std::array formats{DxfFormat};
   return formats;
 }
 
