@@ -22,9 +22,6 @@ constexpr std::string_view ClassText = "AcDbVbaProject";
 constexpr std::size_t ClassTextPivot = 10;
 static_assert(ClassText[ClassTextPivot] == 'j');
 
-constexpr std::size_t SearchBlockSize = std::size_t{256} << 10U;
-constexpr std::size_t CursorBlockSize = std::size_t{64} << 10U;
-
 // Fills `into` from `offset`, all of it: a file read short of the size it promised raises the
 // failure that stopped it, else ReadBeyondEndOfFile (the file shrank since it was scanned).
 void ReadWhole(os::ByteSource& file, std::uint64_t offset, std::span<unsigned char> into) {
@@ -41,8 +38,8 @@ void ReadWhole(os::ByteSource& file, std::uint64_t offset, std::span<unsigned ch
 // The offsets of the class text in a file, found front to back in blocks.
 class ClassTextSearch {
  public:
-  ClassTextSearch(os::ByteSource& file, std::uint64_t size)
-      : file_(file), size_(size), buffer_(SearchBlockSize + ClassText.size()) {}
+  ClassTextSearch(os::ByteSource& file, std::uint64_t size, std::size_t blockSize)
+      : file_(file), size_(size), blockSize_(blockSize), buffer_(blockSize + ClassText.size()) {}
 
   // The offset of the next occurrence; none past the last.
   std::optional<std::uint64_t> Next() {
@@ -83,8 +80,7 @@ class ClassTextSearch {
     const std::size_t keep = std::min(length_ - std::min(next_, length_), ClassText.size() - 1);
     std::memmove(buffer_.data(), buffer_.data() + length_ - keep, keep);
     bufferStart_ = end - keep;
-    const auto wanted =
-        static_cast<std::size_t>(std::min<std::uint64_t>(SearchBlockSize, size_ - end));
+    const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(blockSize_, size_ - end));
     ReadWhole(file_, end, std::span(buffer_.data() + keep, wanted));
     length_ = keep + wanted;
     next_ = 0;
@@ -93,6 +89,7 @@ class ClassTextSearch {
 
   os::ByteSource& file_;
   std::uint64_t size_;
+  std::size_t blockSize_;
   std::vector<unsigned char> buffer_;
   std::uint64_t bufferStart_ = 0;  // the file offset of buffer_[0]
   std::size_t length_ = 0;         // bytes of the file in buffer_
@@ -102,8 +99,8 @@ class ClassTextSearch {
 // Reads a file byte by byte from an offset, in blocks.
 class FileCursor {
  public:
-  FileCursor(os::ByteSource& file, std::uint64_t size, std::uint64_t start)
-      : file_(file), size_(size), bufferStart_(start), buffer_(CursorBlockSize) {}
+  FileCursor(os::ByteSource& file, std::uint64_t size, std::uint64_t start, std::size_t blockSize)
+      : file_(file), size_(size), bufferStart_(start), buffer_(blockSize) {}
 
   // The next byte, or -1 at the file's end.
   int Next() {
@@ -548,9 +545,16 @@ bool IsAsciiDxf(std::span<const unsigned char> firstBytes) {
 
 std::optional<HiddenProject> FindDxfProject(os::ByteSource& file, std::uint64_t size,
                                             std::span<const unsigned char> firstBytes) {
+  return FindDxfProjectInBlocks(file, size, firstBytes, DxfBlockSize);
+}
+
+std::optional<HiddenProject> FindDxfProjectInBlocks(os::ByteSource& file, std::uint64_t size,
+                                                    std::span<const unsigned char> firstBytes,
+                                                    std::size_t blockSize) {
+  blockSize = std::max<std::size_t>(blockSize, 1);
   const bool binary = IsBinaryDxf(firstBytes);
   bool unseen = false;
-  ClassTextSearch search(file, size);
+  ClassTextSearch search(file, size, blockSize);
   while (const std::optional<std::uint64_t> found = search.Next()) {
     std::uint64_t codeLine = 0;
     std::uint64_t dataStart = 0;
@@ -563,7 +567,7 @@ std::optional<HiddenProject> FindDxfProject(os::ByteSource& file, std::uint64_t 
     } else if (!IsAsciiSubclass(file, size, *found, codeLine, dataStart)) {
       continue;
     }
-    FileCursor cursor(file, size, dataStart);
+    FileCursor cursor(file, size, dataStart, blockSize);
     DecodedObject object;
     if (binary) {
       ReadBinaryObject(cursor, object);

@@ -4,6 +4,7 @@
 // bytes cut the project, so the marker is seldom whole in the file's bytes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -27,5 +28,12 @@ bool IsAsciiDxf(std::span<const unsigned char> firstBytes);
 // its bytes were not seen; EInOutError where reading fails.
 std::optional<HiddenProject> FindDxfProject(os::ByteSource& file, std::uint64_t size,
                                             std::span<const unsigned char> firstBytes);
+
+// The same, reading the file in blocks of `blockSize` bytes (at least 1) instead of DxfBlockSize:
+// tests and the fuzz target give tiny blocks, so that every boundary is crossed.
+inline constexpr std::size_t DxfBlockSize = std::size_t{256} << 10U;
+std::optional<HiddenProject> FindDxfProjectInBlocks(os::ByteSource& file, std::uint64_t size,
+                                                    std::span<const unsigned char> firstBytes,
+                                                    std::size_t blockSize);
 
 extern const HiddenFormat DxfFormat;

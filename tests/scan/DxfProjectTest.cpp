@@ -82,6 +82,15 @@ TEST_P(DxfLayoutTest, FindsTheProjectWhereverTheGroupsCutTheMarker) {
                                      : file.find("100" + row.drawing.lineEnd + "AcDbVbaProject");
     EXPECT_EQ(report.hidden->storedAt, subclass);
   }
+  // Blocks of any size give the same: the class text and the groups across their boundaries.
+  MemorySource source(Bytes(file), MemorySource::Kind::File);
+  for (const std::size_t blockSize : {1, 2, 13, 14, 15, 127, 1000}) {
+    const auto project =
+        FindDxfProjectInBlocks(source, file.size(), Bytes(file.substr(0, 40)), blockSize);
+    ASSERT_TRUE(project) << blockSize;
+    EXPECT_EQ(project->bytes, ProjectBytes()) << blockSize;
+    EXPECT_EQ(project->markerOffset, ProjectMarker()) << blockSize;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
