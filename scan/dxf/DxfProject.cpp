@@ -4,14 +4,21 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
+#include <exception>
+#include <limits>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
+#include "scan/AlignedBlock.h"
 #include "scan/BlockReader.h"
 #include "scan/EInOutError.h"
 #include "scan/Marker.h"
 #include "scan/MarkerSearch.h"
+#include "scan/ScanDrawing.h"
 
 namespace {
 
@@ -35,34 +42,52 @@ void ReadWhole(os::ByteSource& file, std::uint64_t offset, std::span<unsigned ch
   }
 }
 
-// The offsets of the class text in a file, found front to back in blocks.
+constexpr std::size_t NotFound = static_cast<std::size_t>(-1);
+
+// The index of the first class text in `bytes` that starts in [from, before); NotFound if none.
+std::size_t FindClassText(std::span<const unsigned char> bytes, std::size_t from,
+                          std::size_t before) {
+  if (bytes.size() < ClassText.size()) {
+    return NotFound;
+  }
+  // A candidate's pivot lies in [from, last] + pivot, and all its bytes in `bytes`.
+  const std::size_t last = std::min(before, bytes.size() - ClassText.size() + 1);
+  for (std::size_t at = from + ClassTextPivot; from < last && at < last + ClassTextPivot;) {
+    const void* pivot =
+        std::memchr(bytes.data() + at, ClassText[ClassTextPivot], last + ClassTextPivot - at);
+    if (pivot == nullptr) {
+      break;
+    }
+    const auto start =
+        static_cast<std::size_t>(static_cast<const unsigned char*>(pivot) - bytes.data()) -
+        ClassTextPivot;
+    if (std::memcmp(bytes.data() + start, ClassText.data(), ClassText.size()) == 0) {
+      return start;
+    }
+    at = start + ClassTextPivot + 1;
+  }
+  return NotFound;
+}
+
+// The offsets of the class text in a file from `start` on, found front to back in blocks.
 class ClassTextSearch {
  public:
-  ClassTextSearch(os::ByteSource& file, std::uint64_t size, std::size_t blockSize)
-      : file_(file), size_(size), blockSize_(blockSize), buffer_(blockSize + ClassText.size()) {}
+  ClassTextSearch(os::ByteSource& file, std::uint64_t size, std::size_t blockSize,
+                  std::uint64_t start)
+      : file_(file),
+        size_(size),
+        blockSize_(blockSize),
+        buffer_(Carry + blockSize),
+        bufferStart_(start) {}
 
   // The offset of the next occurrence; none past the last.
   std::optional<std::uint64_t> Next() {
     for (;;) {
-      // Candidates start in [next_, length_ - ClassText.size()]: their pivot lies in the range
-      // searched, and all of their bytes in the buffer.
-      const std::size_t lastStart = length_ - std::min(length_, ClassText.size());
-      std::size_t from = next_ + ClassTextPivot;
-      while (length_ >= ClassText.size() && next_ <= lastStart &&
-             from <= lastStart + ClassTextPivot) {
-        const void* pivot = std::memchr(buffer_.data() + from, ClassText[ClassTextPivot],
-                                        lastStart + ClassTextPivot + 1 - from);
-        if (pivot == nullptr) {
-          break;
-        }
-        const auto start =
-            static_cast<std::size_t>(static_cast<const unsigned char*>(pivot) - buffer_.data()) -
-            ClassTextPivot;
-        from = start + ClassTextPivot + 1;
-        if (std::memcmp(buffer_.data() + start, ClassText.data(), ClassText.size()) == 0) {
-          next_ = start + 1;
-          return bufferStart_ + start;
-        }
+      const std::span<const unsigned char> held(buffer_.Data() + first_, length_);
+      const std::size_t found = FindClassText(held, next_, length_);
+      if (found != NotFound) {
+        next_ = found + 1;
+        return bufferStart_ + found;
       }
       if (!Refill()) {
         return std::nullopt;
@@ -71,6 +96,11 @@ class ClassTextSearch {
   }
 
  private:
+  // Room before the block for the bytes carried over from the last one: a page, so that the
+  // block itself is read into page-aligned memory, which the kernel fills fastest.
+  static constexpr std::size_t Carry = 4096;
+  static_assert(Carry >= ClassText.size());
+
   // Keeps the bytes that may still start an occurrence and reads the next block after them.
   bool Refill() {
     const std::uint64_t end = bufferStart_ + length_;
@@ -78,10 +108,11 @@ class ClassTextSearch {
       return false;
     }
     const std::size_t keep = std::min(length_ - std::min(next_, length_), ClassText.size() - 1);
-    std::memmove(buffer_.data(), buffer_.data() + length_ - keep, keep);
+    std::memmove(buffer_.Data() + Carry - keep, buffer_.Data() + first_ + length_ - keep, keep);
     bufferStart_ = end - keep;
     const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(blockSize_, size_ - end));
-    ReadWhole(file_, end, std::span(buffer_.data() + keep, wanted));
+    ReadWhole(file_, end, std::span(buffer_.Data() + Carry, wanted));
+    first_ = Carry - keep;
     length_ = keep + wanted;
     next_ = 0;
     return true;
@@ -90,11 +121,95 @@ class ClassTextSearch {
   os::ByteSource& file_;
   std::uint64_t size_;
   std::size_t blockSize_;
-  std::vector<unsigned char> buffer_;
-  std::uint64_t bufferStart_ = 0;  // the file offset of buffer_[0]
-  std::size_t length_ = 0;         // bytes of the file in buffer_
-  std::size_t next_ = 0;           // where the next candidate may start
+  AlignedBlock buffer_;
+  std::uint64_t bufferStart_;  // the file offset of the first byte held
+  std::size_t first_ = Carry;  // where in buffer_ that byte is
+  std::size_t length_ = 0;     // bytes of the file held
+  std::size_t next_ = 0;       // where among them the next candidate may start
 };
+
+// Lowers `first` to `block` unless it is lower already.
+void LowerTo(std::atomic<std::uint64_t>& first, std::uint64_t block) {
+  std::uint64_t seen = first.load();
+  while (block < seen && !first.compare_exchange_weak(seen, block)) {
+  }
+}
+
+// The offset of the first class text in the file; none when there is none. A file of 8 blocks or
+// more is read in stripes, as the scan reads it: `stripes` threads each read every n-th block
+// (and the start of the next) and search it, so that a drawing without a project costs little
+// more than its scan. A read that fails before the first occurrence raises its failure.
+std::optional<std::uint64_t> FirstClassText(os::ByteSource& file, std::uint64_t size,
+                                            std::size_t blockSize, unsigned stripes) {
+  constexpr std::uint64_t NoBlock = std::numeric_limits<std::uint64_t>::max();
+  constexpr std::uint64_t StripedMinimumBlocks = 8;
+  const std::uint64_t blockCount = size / blockSize + (size % blockSize != 0 ? 1 : 0);
+  if (stripes <= 1 || blockCount < StripedMinimumBlocks) {
+    return ClassTextSearch(file, size, blockSize, 0).Next();
+  }
+  // What one stripe met first: an occurrence or a failure in block `block`, or nothing.
+  struct StripeOutcome {
+    std::uint64_t block = NoBlock;
+    std::uint64_t offset = 0;
+    std::exception_ptr failure;
+  };
+  std::vector<StripeOutcome> outcomes(stripes);
+  std::vector<AlignedBlock> buffers;
+  buffers.reserve(stripes);
+  for (unsigned stripe = 0; stripe < stripes; ++stripe) {
+    buffers.emplace_back(blockSize + ClassText.size() - 1);
+  }
+  // The lowest block in which any stripe met something; blocks past it are not read.
+  std::atomic<std::uint64_t> firstEvent{NoBlock};
+  const auto scanStripe = [&](unsigned stripe) {
+    StripeOutcome& outcome = outcomes[stripe];
+    const AlignedBlock& buffer = buffers[stripe];
+    for (std::uint64_t block = stripe; block < blockCount && block < firstEvent.load();
+         block += stripes) {
+      const std::uint64_t start = block * blockSize;
+      const auto wanted =
+          static_cast<std::size_t>(std::min<std::uint64_t>(buffer.Size(), size - start));
+      try {
+        ReadWhole(file, start, std::span(buffer.Data(), wanted));
+        // Only an occurrence that starts in this block is its own.
+        const std::size_t found = FindClassText(std::span(buffer.Data(), wanted), 0, blockSize);
+        if (found == NotFound) {
+          continue;
+        }
+        outcome.offset = start + found;
+      } catch (...) {
+        outcome.failure = std::current_exception();
+      }
+      outcome.block = block;
+      LowerTo(firstEvent, block);
+      return;
+    }
+  };
+  {
+    std::vector<std::jthread> threads;
+    unsigned started = 1;
+    try {
+      for (; started < stripes; ++started) {
+        threads.emplace_back(scanStripe, started);
+      }
+    } catch (const std::system_error&) {
+      // No thread to be had: the stripes that did not start are searched here after the first.
+    }
+    scanStripe(0);
+    for (unsigned stripe = started; stripe < stripes; ++stripe) {
+      scanStripe(stripe);
+    }
+  }
+  for (const StripeOutcome& outcome : outcomes) {
+    if (outcome.block != NoBlock && outcome.block == firstEvent.load()) {
+      if (outcome.failure) {
+        std::rethrow_exception(outcome.failure);
+      }
+      return outcome.offset;
+    }
+  }
+  return std::nullopt;
+}
 
 // Reads a file byte by byte from an offset, in blocks.
 class FileCursor {
@@ -545,16 +660,21 @@ bool IsAsciiDxf(std::span<const unsigned char> firstBytes) {
 
 std::optional<HiddenProject> FindDxfProject(os::ByteSource& file, std::uint64_t size,
                                             std::span<const unsigned char> firstBytes) {
-  return FindDxfProjectInBlocks(file, size, firstBytes, DxfBlockSize);
+  return FindDxfProjectInBlocks(file, size, firstBytes, DxfBlockSize,
+                                MarkerScanner::DefaultStripes());
 }
 
 std::optional<HiddenProject> FindDxfProjectInBlocks(os::ByteSource& file, std::uint64_t size,
                                                     std::span<const unsigned char> firstBytes,
-                                                    std::size_t blockSize) {
+                                                    std::size_t blockSize, unsigned stripes) {
   blockSize = std::max<std::size_t>(blockSize, 1);
+  const std::optional<std::uint64_t> first = FirstClassText(file, size, blockSize, stripes);
+  if (!first) {
+    return std::nullopt;  // no object, nor the class of one
+  }
   const bool binary = IsBinaryDxf(firstBytes);
   bool unseen = false;
-  ClassTextSearch search(file, size, blockSize);
+  ClassTextSearch search(file, size, blockSize, *first);
   while (const std::optional<std::uint64_t> found = search.Next()) {
     std::uint64_t codeLine = 0;
     std::uint64_t dataStart = 0;

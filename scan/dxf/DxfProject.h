@@ -29,11 +29,12 @@ bool IsAsciiDxf(std::span<const unsigned char> firstBytes);
 std::optional<HiddenProject> FindDxfProject(os::ByteSource& file, std::uint64_t size,
                                             std::span<const unsigned char> firstBytes);
 
-// The same, reading the file in blocks of `blockSize` bytes (at least 1) instead of DxfBlockSize:
-// tests and the fuzz target give tiny blocks, so that every boundary is crossed.
+// The same, reading the file in blocks of `blockSize` bytes (at least 1) instead of DxfBlockSize,
+// a file of 8 blocks or more in `stripes` stripes on as many threads instead of the scan's
+// default: tests and the fuzz target give tiny blocks, so that every boundary is crossed.
 inline constexpr std::size_t DxfBlockSize = std::size_t{256} << 10U;
 std::optional<HiddenProject> FindDxfProjectInBlocks(os::ByteSource& file, std::uint64_t size,
                                                     std::span<const unsigned char> firstBytes,
-                                                    std::size_t blockSize);
+                                                    std::size_t blockSize, unsigned stripes);
 
 extern const HiddenFormat DxfFormat;

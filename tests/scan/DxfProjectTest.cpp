@@ -85,11 +85,13 @@ TEST_P(DxfLayoutTest, FindsTheProjectWhereverTheGroupsCutTheMarker) {
   // Blocks of any size give the same: the class text and the groups across their boundaries.
   MemorySource source(Bytes(file), MemorySource::Kind::File);
   for (const std::size_t blockSize : {1, 2, 13, 14, 15, 127, 1000}) {
-    const auto project =
-        FindDxfProjectInBlocks(source, file.size(), Bytes(file.substr(0, 40)), blockSize);
-    ASSERT_TRUE(project) << blockSize;
-    EXPECT_EQ(project->bytes, ProjectBytes()) << blockSize;
-    EXPECT_EQ(project->markerOffset, ProjectMarker()) << blockSize;
+    for (const unsigned stripes : {1U, 3U}) {
+      const auto project = FindDxfProjectInBlocks(source, file.size(), Bytes(file.substr(0, 40)),
+                                                  blockSize, stripes);
+      ASSERT_TRUE(project) << blockSize << " " << stripes;
+      EXPECT_EQ(project->bytes, ProjectBytes()) << blockSize << " " << stripes;
+      EXPECT_EQ(project->markerOffset, ProjectMarker()) << blockSize << " " << stripes;
+    }
   }
 }
 
@@ -275,6 +277,8 @@ TEST(DxfProject, IsCleanWithoutAnObjectThatHoldsTheMarker) {
     const ScanReport report = ScanFile(file);
     EXPECT_EQ(report.outcome, ScanOutcome::MarkerAbsent);
     EXPECT_FALSE(report.hidden);
+    MemorySource source(Bytes(file), MemorySource::Kind::File);
+    EXPECT_FALSE(FindDxfProjectInBlocks(source, file.size(), Bytes(file.substr(0, 40)), 16, 3));
   }
 }
 
@@ -303,13 +307,17 @@ TEST(DxfProject, RecognisesBothKindsByTheirFirstBytes) {
   }
 }
 
-// The reader's second look goes through the same source: a read that fails then is an error.
+// The reader's second look goes through the same source: a read that fails then is an error,
+// in one stripe or several.
 TEST(DxfProject, AReadThatFailsWhileLookingIsAnError) {
   const std::string file = WriteDxf(Drawing(false, "\n", 3));
-  MemorySource source(Bytes(file), MemorySource::Kind::File);
-  source.ShrinkAfter(file.size() / 2);
-  EXPECT_IN_OUT_ERROR(FindDxfProject(source, file.size(), Bytes(file.substr(0, 40))),
-                      ReadBeyondEndOfFile, "Read beyond end of file");
+  for (const unsigned stripes : {1U, 4U}) {
+    MemorySource source(Bytes(file), MemorySource::Kind::File);
+    source.ShrinkAfter(file.size() / 2);
+    EXPECT_IN_OUT_ERROR(
+        FindDxfProjectInBlocks(source, file.size(), Bytes(file.substr(0, 40)), 100, stripes),
+        ReadBeyondEndOfFile, "Read beyond end of file");
+  }
 }
 
 }  // namespace
