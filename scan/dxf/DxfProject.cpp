@@ -6,19 +6,15 @@
 #include <array>
 #include <atomic>
 #include <cstring>
-#include <exception>
-#include <limits>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "scan/AlignedBlock.h"
 #include "scan/BlockReader.h"
+#include "scan/DrawingHeader.h"
 #include "scan/EInOutError.h"
 #include "scan/Marker.h"
 #include "scan/MarkerSearch.h"
-#include "scan/ScanDrawing.h"
 
 namespace {
 
@@ -28,6 +24,7 @@ constexpr std::string_view ClassText = "AcDbVbaProject";
 // Its rarest byte in drawing text, which the search jumps to: the `j`.
 constexpr std::size_t ClassTextPivot = 10;
 static_assert(ClassText[ClassTextPivot] == 'j');
+static_assert(ClassText.size() == 14);
 
 // Fills `into` from `offset`, all of it: a file read short of the size it promised raises the
 // failure that stopped it, else ReadBeyondEndOfFile (the file shrank since it was scanned).
@@ -50,21 +47,22 @@ std::size_t FindClassText(std::span<const unsigned char> bytes, std::size_t from
   if (bytes.size() < ClassText.size()) {
     return NotFound;
   }
-  // A candidate's pivot lies in [from, last] + pivot, and all its bytes in `bytes`.
+  // Candidates start in [from, last), so that all of their bytes lie in `bytes`.
   const std::size_t last = std::min(before, bytes.size() - ClassText.size() + 1);
+  // From one pivot byte to the next (memchr is vectorised), each compared whole.
   for (std::size_t at = from + ClassTextPivot; from < last && at < last + ClassTextPivot;) {
-    const void* pivot =
+    const void* found =
         std::memchr(bytes.data() + at, ClassText[ClassTextPivot], last + ClassTextPivot - at);
-    if (pivot == nullptr) {
+    if (found == nullptr) {
       break;
     }
-    const auto start =
-        static_cast<std::size_t>(static_cast<const unsigned char*>(pivot) - bytes.data()) -
+    const auto candidate =
+        static_cast<std::size_t>(static_cast<const unsigned char*>(found) - bytes.data()) -
         ClassTextPivot;
-    if (std::memcmp(bytes.data() + start, ClassText.data(), ClassText.size()) == 0) {
-      return start;
+    if (std::memcmp(bytes.data() + candidate, ClassText.data(), ClassText.size()) == 0) {
+      return candidate;
     }
-    at = start + ClassTextPivot + 1;
+    at = candidate + ClassTextPivot + 1;
   }
   return NotFound;
 }
@@ -128,87 +126,11 @@ class ClassTextSearch {
   std::size_t next_ = 0;       // where among them the next candidate may start
 };
 
-// Lowers `first` to `block` unless it is lower already.
-void LowerTo(std::atomic<std::uint64_t>& first, std::uint64_t block) {
+// Lowers `first` to `offset` unless it is lower already.
+void LowerTo(std::atomic<std::uint64_t>& first, std::uint64_t offset) {
   std::uint64_t seen = first.load();
-  while (block < seen && !first.compare_exchange_weak(seen, block)) {
+  while (offset < seen && !first.compare_exchange_weak(seen, offset)) {
   }
-}
-
-// The offset of the first class text in the file; none when there is none. A file of 8 blocks or
-// more is read in stripes, as the scan reads it: `stripes` threads each read every n-th block
-// (and the start of the next) and search it, so that a drawing without a project costs little
-// more than its scan. A read that fails before the first occurrence raises its failure.
-std::optional<std::uint64_t> FirstClassText(os::ByteSource& file, std::uint64_t size,
-                                            std::size_t blockSize, unsigned stripes) {
-  constexpr std::uint64_t NoBlock = std::numeric_limits<std::uint64_t>::max();
-  constexpr std::uint64_t StripedMinimumBlocks = 8;
-  const std::uint64_t blockCount = size / blockSize + (size % blockSize != 0 ? 1 : 0);
-  if (stripes <= 1 || blockCount < StripedMinimumBlocks) {
-    return ClassTextSearch(file, size, blockSize, 0).Next();
-  }
-  // What one stripe met first: an occurrence or a failure in block `block`, or nothing.
-  struct StripeOutcome {
-    std::uint64_t block = NoBlock;
-    std::uint64_t offset = 0;
-    std::exception_ptr failure;
-  };
-  std::vector<StripeOutcome> outcomes(stripes);
-  std::vector<AlignedBlock> buffers;
-  buffers.reserve(stripes);
-  for (unsigned stripe = 0; stripe < stripes; ++stripe) {
-    buffers.emplace_back(blockSize + ClassText.size() - 1);
-  }
-  // The lowest block in which any stripe met something; blocks past it are not read.
-  std::atomic<std::uint64_t> firstEvent{NoBlock};
-  const auto scanStripe = [&](unsigned stripe) {
-    StripeOutcome& outcome = outcomes[stripe];
-    const AlignedBlock& buffer = buffers[stripe];
-    for (std::uint64_t block = stripe; block < blockCount && block < firstEvent.load();
-         block += stripes) {
-      const std::uint64_t start = block * blockSize;
-      const auto wanted =
-          static_cast<std::size_t>(std::min<std::uint64_t>(buffer.Size(), size - start));
-      try {
-        ReadWhole(file, start, std::span(buffer.Data(), wanted));
-        // Only an occurrence that starts in this block is its own.
-        const std::size_t found = FindClassText(std::span(buffer.Data(), wanted), 0, blockSize);
-        if (found == NotFound) {
-          continue;
-        }
-        outcome.offset = start + found;
-      } catch (...) {
-        outcome.failure = std::current_exception();
-      }
-      outcome.block = block;
-      LowerTo(firstEvent, block);
-      return;
-    }
-  };
-  {
-    std::vector<std::jthread> threads;
-    unsigned started = 1;
-    try {
-      for (; started < stripes; ++started) {
-        threads.emplace_back(scanStripe, started);
-      }
-    } catch (const std::system_error&) {
-      // No thread to be had: the stripes that did not start are searched here after the first.
-    }
-    scanStripe(0);
-    for (unsigned stripe = started; stripe < stripes; ++stripe) {
-      scanStripe(stripe);
-    }
-  }
-  for (const StripeOutcome& outcome : outcomes) {
-    if (outcome.block != NoBlock && outcome.block == firstEvent.load()) {
-      if (outcome.failure) {
-        std::rethrow_exception(outcome.failure);
-      }
-      return outcome.offset;
-    }
-  }
-  return std::nullopt;
 }
 
 // Reads a file byte by byte from an offset, in blocks.
@@ -660,15 +582,18 @@ bool IsAsciiDxf(std::span<const unsigned char> firstBytes) {
 
 std::optional<HiddenProject> FindDxfProject(os::ByteSource& file, std::uint64_t size,
                                             std::span<const unsigned char> firstBytes) {
-  return FindDxfProjectInBlocks(file, size, firstBytes, DxfBlockSize,
-                                MarkerScanner::DefaultStripes());
+  return FindDxfProjectInBlocks(file, size, firstBytes, DxfBlockSize);
 }
 
 std::optional<HiddenProject> FindDxfProjectInBlocks(os::ByteSource& file, std::uint64_t size,
                                                     std::span<const unsigned char> firstBytes,
-                                                    std::size_t blockSize, unsigned stripes) {
+                                                    std::size_t blockSize) {
   blockSize = std::max<std::size_t>(blockSize, 1);
-  const std::optional<std::uint64_t> first = FirstClassText(file, size, blockSize, stripes);
+  // What the scan saw of the file spares reading it again; else it is searched here.
+  auto* const watched = dynamic_cast<DxfSightings*>(&file);
+  const std::optional<std::uint64_t> first = watched != nullptr && watched->Watched()
+                                                 ? watched->FirstSighting()
+                                                 : ClassTextSearch(file, size, blockSize, 0).Next();
   if (!first) {
     return std::nullopt;  // no object, nor the class of one
   }
@@ -712,6 +637,63 @@ std::optional<HiddenProject> FindDxfProjectInBlocks(os::ByteSource& file, std::u
     throw EInOutError(InvalidNumericInput);
   }
   return std::nullopt;
+}
+
+std::size_t DxfSightings::ReadAt(std::uint64_t offset, std::span<unsigned char> into) {
+  const std::size_t got = file_.ReadAt(offset, into);
+  if (state_.load() != Off) {
+    Saw(offset, std::span(into.data(), got));
+  }
+  return got;
+}
+
+std::optional<std::uint64_t> DxfSightings::FirstSighting() const {
+  const std::uint64_t first = first_.load();
+  return first == NoSighting ? std::nullopt : std::optional(first);
+}
+
+void DxfSightings::Saw(std::uint64_t offset, std::span<const unsigned char> bytes) {
+  if (state_.load() == Pending) {
+    // The first read, which the scan makes at offset 0 before any other, names the format; one
+    // too short to tell turns the watch off, and the reader then searches the file itself.
+    const bool dxf =
+        offset == 0 && bytes.size() >= DrawingHeaderSize &&
+        (IsAsciiDxf(bytes.first(DrawingHeaderSize)) || IsBinaryDxf(bytes.first(DrawingHeaderSize)));
+    state_.store(dxf ? Watching : Off);
+    if (!dxf) {
+      return;
+    }
+  }
+  if (const std::size_t found = FindClassText(bytes, 0, bytes.size()); found != NotFound) {
+    LowerTo(first_, offset + found);
+  }
+  const std::lock_guard lock(tailLock_);
+  const bool goesOn = tailLength_ > 0 && offset == tailEnd_;
+  std::array<unsigned char, 2 * TailSize> joined{};
+  std::size_t joinedLength = 0;
+  if (goesOn) {
+    // The class text that starts in the last read's tail and ends in this one.
+    std::copy_n(tail_.begin(), tailLength_, joined.begin());
+    const std::size_t head = std::min(bytes.size(), TailSize);
+    std::copy_n(bytes.begin(), head, joined.begin() + static_cast<std::ptrdiff_t>(tailLength_));
+    joinedLength = tailLength_ + head;
+    if (const std::size_t found =
+            FindClassText(std::span(joined.data(), joinedLength), 0, tailLength_);
+        found != NotFound) {
+      LowerTo(first_, tailEnd_ - tailLength_ + found);
+    }
+  }
+  // The new tail: the last bytes of this read, after those of the last one where it is short.
+  if (bytes.size() >= TailSize || !goesOn) {
+    tailLength_ = std::min(bytes.size(), TailSize);
+    std::copy_n(bytes.end() - static_cast<std::ptrdiff_t>(tailLength_), tailLength_, tail_.begin());
+  } else {
+    const std::size_t kept = std::min(joinedLength, TailSize);
+    std::copy_n(joined.begin() + static_cast<std::ptrdiff_t>(joinedLength - kept), kept,
+                tail_.begin());
+    tailLength_ = kept;
+  }
+  tailEnd_ = offset + bytes.size();
 }
 
 namespace {

@@ -4,8 +4,11 @@
 // bytes cut the project, so the marker is seldom whole in the file's bytes.
 #pragma once
 
+#include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <span>
 
@@ -29,12 +32,47 @@ bool IsAsciiDxf(std::span<const unsigned char> firstBytes);
 std::optional<HiddenProject> FindDxfProject(os::ByteSource& file, std::uint64_t size,
                                             std::span<const unsigned char> firstBytes);
 
-// The same, reading the file in blocks of `blockSize` bytes (at least 1) instead of DxfBlockSize,
-// a file of 8 blocks or more in `stripes` stripes on as many threads instead of the scan's
-// default: tests and the fuzz target give tiny blocks, so that every boundary is crossed.
+// The same, reading the file in blocks of `blockSize` bytes (at least 1) instead of DxfBlockSize:
+// tests and the fuzz target give tiny blocks, so that every boundary is crossed.
 inline constexpr std::size_t DxfBlockSize = std::size_t{256} << 10U;
 std::optional<HiddenProject> FindDxfProjectInBlocks(os::ByteSource& file, std::uint64_t size,
                                                     std::span<const unsigned char> firstBytes,
-                                                    std::size_t blockSize, unsigned stripes);
+                                                    std::size_t blockSize);
 
 extern const HiddenFormat DxfFormat;
+
+// A file as the scan reads it, its reads watched: in a DXF drawing (as the read at offset 0 names
+// it) each read is searched for the object's class text as it passes, so that the reader need not
+// read the file again to learn that no object is there, or where the first may be. Other files'
+// reads are only passed on. FindDxfProject given such a source takes what it saw.
+class DxfSightings final : public os::ByteSource {
+ public:
+  // `watch`: false for a stream, which no reader looks into.
+  DxfSightings(os::ByteSource& file, bool watch) : file_(file), state_(watch ? Pending : Off) {}
+
+  std::optional<std::uint64_t> CurrentSize() override { return file_.CurrentSize(); }
+  std::size_t ReadAt(std::uint64_t offset, std::span<unsigned char> into) override;
+
+  // Whether every read from offset 0 on was watched, so that the sightings tell of every byte
+  // read: the file's first read named a DXF drawing.
+  [[nodiscard]] bool Watched() const { return state_.load() == Watching; }
+  // The lowest offset at which a read showed the class text; none where none did.
+  [[nodiscard]] std::optional<std::uint64_t> FirstSighting() const;
+
+ private:
+  static constexpr std::uint64_t NoSighting = static_cast<std::uint64_t>(-1);
+  static constexpr std::size_t TailSize = 13;  // the class text's length less one
+  enum State : int { Pending, Watching, Off };
+
+  void Saw(std::uint64_t offset, std::span<const unsigned char> bytes);
+
+  os::ByteSource& file_;
+  std::atomic<int> state_;
+  std::atomic<std::uint64_t> first_{NoSighting};
+  // The last bytes of the latest read, for the class text across it and a read that goes on
+  // from its end, as reads front to back do (reads in stripes take in the next one's start).
+  std::mutex tailLock_;
+  std::array<unsigned char, TailSize> tail_{};
+  std::size_t tailLength_ = 0;
+  std::uint64_t tailEnd_ = 0;
+};

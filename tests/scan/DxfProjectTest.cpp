@@ -67,7 +67,10 @@ TEST_P(DxfLayoutTest, FindsTheProjectWhereverTheGroupsCutTheMarker) {
   const std::string file = WriteDxf(row.drawing);
   // The file's own bytes do not hold the marker: the plain scan alone would call it clean.
   ASSERT_EQ(FindMarker(Bytes(file)), NoMarker);
-  for (const auto& [blockSize, stripes] : {std::pair{std::size_t{4096}, 1U}, {512, 3U}}) {
+  // The scan's reads, watched for the class text, spare the reader a second look: blocks in
+  // one stripe or several, the smallest that still show a DXF drawing's first bytes.
+  for (const auto& [blockSize, stripes] :
+       {std::pair{std::size_t{4096}, 1U}, {512, 3U}, {40, 1U}, {41, 2U}}) {
     const ScanReport report = ScanFile(file, blockSize, stripes);
     EXPECT_EQ(report.outcome, ScanOutcome::MarkerFound);
     EXPECT_FALSE(report.markerOffset);
@@ -85,13 +88,11 @@ TEST_P(DxfLayoutTest, FindsTheProjectWhereverTheGroupsCutTheMarker) {
   // Blocks of any size give the same: the class text and the groups across their boundaries.
   MemorySource source(Bytes(file), MemorySource::Kind::File);
   for (const std::size_t blockSize : {1, 2, 13, 14, 15, 127, 1000}) {
-    for (const unsigned stripes : {1U, 3U}) {
-      const auto project = FindDxfProjectInBlocks(source, file.size(), Bytes(file.substr(0, 40)),
-                                                  blockSize, stripes);
-      ASSERT_TRUE(project) << blockSize << " " << stripes;
-      EXPECT_EQ(project->bytes, ProjectBytes()) << blockSize << " " << stripes;
-      EXPECT_EQ(project->markerOffset, ProjectMarker()) << blockSize << " " << stripes;
-    }
+    const auto project =
+        FindDxfProjectInBlocks(source, file.size(), Bytes(file.substr(0, 40)), blockSize);
+    ASSERT_TRUE(project) << blockSize;
+    EXPECT_EQ(project->bytes, ProjectBytes()) << blockSize;
+    EXPECT_EQ(project->markerOffset, ProjectMarker()) << blockSize;
   }
 }
 
@@ -134,6 +135,38 @@ INSTANTIATE_TEST_SUITE_P(
                                 }(),
                                 "binary DXF object VBA_PROJECT"}),
     [](const ::testing::TestParamInfo<LayoutRow>& info) { return std::string(info.param.name); });
+
+// The class text of the object only, not in CLASSES: where a read of the scan ends inside it,
+// the watch joins it with the next read.
+TEST(DxfProject, FindsTheClassTextAcrossTwoReadsOfTheScan) {
+  for (const bool binary : {false, true}) {
+    std::string file = WriteDxf(Drawing(binary, "\r\n", 9));
+    const std::size_t inClasses = file.find("AcDbVbaProject");
+    file[inClasses + 13] = 'T';
+    const std::size_t object = file.find("AcDbVbaProject");
+    ASSERT_NE(object, std::string::npos);
+    for (const std::size_t into : {1, 7, 13}) {
+      const ScanReport report = ScanFile(file, object + into, 1);
+      ASSERT_TRUE(report.hidden) << binary << " " << into;
+      EXPECT_EQ(report.hidden->bytes, ProjectBytes());
+    }
+  }
+}
+
+// A drawing without a project is read once: the scan's reads show that no object is there.
+TEST(DxfProject, ADrawingWithoutAProjectIsReadOnce) {
+  for (const bool binary : {false, true}) {
+    const std::string file = WriteDxf({.binary = binary, .lines = 2000});
+    for (const unsigned stripes : {1U, 3U}) {
+      MemorySource source(Bytes(file), MemorySource::Kind::File);
+      MarkerScanner scanner(4096, stripes);
+      EXPECT_EQ(scanner.ScanSource(source).outcome, ScanOutcome::MarkerAbsent);
+      // Stripes read the marker's length less one byte past each block.
+      EXPECT_LE(source.BytesDelivered(), file.size() + (file.size() / 4096 + 1) * 20)
+          << binary << " " << stripes;
+    }
+  }
+}
 
 TEST(DxfProject, AMarkerWholeInOneBinaryChunkIsTheFilesOwn) {
   const std::string file = WriteDxf(Drawing(true, "", 0));
@@ -278,7 +311,7 @@ TEST(DxfProject, IsCleanWithoutAnObjectThatHoldsTheMarker) {
     EXPECT_EQ(report.outcome, ScanOutcome::MarkerAbsent);
     EXPECT_FALSE(report.hidden);
     MemorySource source(Bytes(file), MemorySource::Kind::File);
-    EXPECT_FALSE(FindDxfProjectInBlocks(source, file.size(), Bytes(file.substr(0, 40)), 16, 3));
+    EXPECT_FALSE(FindDxfProjectInBlocks(source, file.size(), Bytes(file.substr(0, 40)), 16));
   }
 }
 
@@ -307,17 +340,13 @@ TEST(DxfProject, RecognisesBothKindsByTheirFirstBytes) {
   }
 }
 
-// The reader's second look goes through the same source: a read that fails then is an error,
-// in one stripe or several.
+// The reader's own look goes through the same source: a read that fails then is an error.
 TEST(DxfProject, AReadThatFailsWhileLookingIsAnError) {
   const std::string file = WriteDxf(Drawing(false, "\n", 3));
-  for (const unsigned stripes : {1U, 4U}) {
-    MemorySource source(Bytes(file), MemorySource::Kind::File);
-    source.ShrinkAfter(file.size() / 2);
-    EXPECT_IN_OUT_ERROR(
-        FindDxfProjectInBlocks(source, file.size(), Bytes(file.substr(0, 40)), 100, stripes),
-        ReadBeyondEndOfFile, "Read beyond end of file");
-  }
+  MemorySource source(Bytes(file), MemorySource::Kind::File);
+  source.ShrinkAfter(file.size() / 2);
+  EXPECT_IN_OUT_ERROR(FindDxfProjectInBlocks(source, file.size(), Bytes(file.substr(0, 40)), 100),
+                      ReadBeyondEndOfFile, "Read beyond end of file");
 }
 
 }  // namespace
