@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs each fuzz target for the given number of seconds (default 60): the engine's marker search,
-# the VBA project reader and the locating of a project, each from a small seed corpus made here.
+# the VBA project reader, the locating of a project and the DXF reader, each from a small seed
+# corpus made here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -29,4 +30,11 @@ corpus=$build/corpus-locate
 mkdir -p "$corpus"
 "$build/tests/vba/vba_fuzz_seeds" "$corpus"
 "$build/tests/vba/fuzz_locate_project" -max_total_time="$seconds" -max_len=65536 -timeout=10 \
+  -print_final_stats=1 "$corpus" 2>&1 | tail -n 25
+
+# The DXF reader, on the test writer's drawings.
+corpus=$build/corpus-dxf
+mkdir -p "$corpus"
+"$build/tests/scan/dxf_fuzz_seeds" "$corpus"
+"$build/tests/scan/fuzz_dxf_project" -max_total_time="$seconds" -max_len=65536 -timeout=10 \
   -print_final_stats=1 "$corpus" 2>&1 | tail -n 25

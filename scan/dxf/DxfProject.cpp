@@ -530,8 +530,9 @@ void ReadBinaryObject(FileCursor& cursor, DecodedObject& object) {
       object.bytes.Append(bytes);
     } else if (code == 90 && !object.countSeen) {
       object.countSeen = true;
-      object.count = static_cast<std::int32_t>(bytes[0] | (bytes[1] << 8U) | (bytes[2] << 16U) |
-                                               (static_cast<std::uint32_t>(bytes[3]) << 24U));
+      object.count = static_cast<std::int32_t>(
+          std::uint32_t{bytes[0]} | (std::uint32_t{bytes[1]} << 8U) |
+          (std::uint32_t{bytes[2]} << 16U) | (std::uint32_t{bytes[3]} << 24U));
     }
   }
 }
