@@ -78,6 +78,14 @@ class ClassTextSearch {
         buffer_(Carry + blockSize),
         bufferStart_(start) {}
 
+  // Goes on from `offset`, past the object just read: an occurrence inside it is its own.
+  void GoOnFrom(std::uint64_t offset) {
+    bufferStart_ = offset;
+    first_ = Carry;
+    length_ = 0;
+    next_ = 0;
+  }
+
   // The offset of the next occurrence; none past the last.
   std::optional<std::uint64_t> Next() {
     for (;;) {
@@ -620,6 +628,7 @@ std::optional<HiddenProject> FindDxfProjectInBlocks(os::ByteSource& file, std::u
     } else {
       ReadAsciiObject(cursor, object);
     }
+    search.GoOnFrom(cursor.Offset());
     if (!object.bytes.MarkerOffset()) {
       unseen = unseen || object.undecodable;
       continue;

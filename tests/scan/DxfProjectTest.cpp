@@ -168,6 +168,20 @@ TEST(DxfProject, ADrawingWithoutAProjectIsReadOnce) {
   }
 }
 
+// An object before the project's, whose bytes hold no marker, is passed over; so is the class
+// text among its groups.
+TEST(DxfProject, TheFirstObjectWhoseBytesHoldTheMarkerIsTheProject) {
+  std::string file = WriteDxf(Drawing(false, "\r\n", 4));
+  const std::size_t object = file.find("  0\r\nVBA_PROJECT");
+  file.insert(object,
+              "  0\r\nVBA_PROJECT\r\n100\r\nAcDbVbaProject\r\n 90\r\n2\r\n310\r\nABCD\r\n"
+              "100\r\nAcDbVbaProject\r\n310\r\n5600\r\n");
+  const ScanReport report = ScanFile(file);
+  ASSERT_TRUE(report.hidden);
+  EXPECT_EQ(report.hidden->bytes, ProjectBytes());
+  EXPECT_EQ(report.hidden->storedAt, file.find("100\r\nAcDbVbaProject\r\n 90\r\n  "));
+}
+
 TEST(DxfProject, AMarkerWholeInOneBinaryChunkIsTheFilesOwn) {
   const std::string file = WriteDxf(Drawing(true, "", 0));
   const std::size_t marker = FindMarker(Bytes(file));
