@@ -224,7 +224,7 @@ void CheckCount(DecodedObject& object) {
   const std::uint64_t total = object.bytes.Total();
   if (!object.count) {
     if (!object.countSeen) {
-      object.problems.push_back("no byte count (group 90)");
+      object.problems.emplace_back("no byte count (group 90)");
     }
   } else if (object.cutShort &&
              static_cast<std::uint64_t>(std::max<std::int64_t>(*object.count, 0)) > total) {
@@ -234,7 +234,7 @@ void CheckCount(DecodedObject& object) {
     object.problems.push_back("its count says " + std::to_string(*object.count) +
                               " bytes, its data holds " + std::to_string(total));
   } else if (object.cutShort) {
-    object.problems.push_back("the file ends inside it");
+    object.problems.emplace_back("the file ends inside it");
   }
   if (object.bytes.Total() > HiddenBytesLimit) {
     object.problems.push_back("only its first " + std::to_string(HiddenBytesLimit) +
