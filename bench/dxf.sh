@@ -2,8 +2,8 @@
 # Times whole processes on page-cached DXF drawings without a project: `vbascan` on the drawing
 # against `vbascan` on the same bytes with the first group changed so that no DXF is recognised
 # (the plain scan alone), and plain read() of the file (bench/PlainRead.cpp). With BEFORE set to
-# a vbascan built from an earlier commit, also that program on the files that are no DXF: what
-# the DXF reader costs the plain scan of other files.
+# a vbascan built from an earlier commit, also that program against this one on files that are
+# no DXF (random bytes and the changed twins): what the DXF reader costs other files.
 #
 #   bench/dxf.sh [BUILD_DIR]     (default build/release; SIZE_MIB=100 RUNS=11 CPUS= BEFORE=)
 #
@@ -99,20 +99,36 @@ medians_ms() {
   done
 }
 
+# Puts files into the page cache afresh, each read the same way: how a file was written shapes
+# its pages in the cache, and that alone made a file read 1.5 times as slowly as its twin.
+recache() {
+  local file
+  for file in "$@"; do
+    dd if="$file" iflag=nocache count=0 status=none  # drops the file's pages from the cache
+    cat "$file" >/dev/null
+  done
+}
+
 printf '%s MiB files, median of %s runs%s\n' "$size_mib" "$runs" "${CPUS:+, pinned to CPUs $CPUS}"
-printf '%-8s %10s %15s %11s %10s' kind "read() ms" "plain scan ms" "as DXF ms" "DXF/plain"
-[[ -n ${BEFORE:-} ]] && printf ' %17s' "before, plain ms"
-printf '\n'
+printf '%-8s %10s %15s %11s %10s\n' kind "read() ms" "plain scan ms" "as DXF ms" "DXF/plain"
 for kind in ascii binary; do
   dxf=$work/$kind.dxf
   other=$work/$kind-plain.dxf
-  cat "$dxf" "$other" >/dev/null  # into the page cache
+  recache "$dxf" "$other"
   [[ $("$vbascan" "$dxf") == *": clean" ]] || { echo "dxf: $dxf is not clean" >&2; exit 1; }
-  commands=("$plain $dxf" "$vbascan $other" "$vbascan $dxf")
-  [[ -n ${BEFORE:-} ]] && commands+=("$BEFORE $other")
-  read -r -a ms <<<"$(medians_ms "${commands[@]}")"
+  read -r -a ms <<<"$(medians_ms "$plain $dxf" "$vbascan $other" "$vbascan $dxf")"
   ratio=$(awk -v p="${ms[1]}" -v d="${ms[2]}" 'BEGIN {printf "%.2f", d / p}')
-  printf '%-8s %10s %15s %11s %10s' "$kind" "${ms[0]}" "${ms[1]}" "${ms[2]}" "$ratio"
-  [[ -n ${BEFORE:-} ]] && printf ' %17s' "${ms[3]}"
-  printf '\n'
+  printf '%-8s %10s %15s %11s %10s\n' "$kind" "${ms[0]}" "${ms[1]}" "${ms[2]}" "$ratio"
+done
+
+# Files that are no DXF drawing, scanned by the program before the reader came and after.
+[[ -n ${BEFORE:-} ]] || exit 0
+[[ -s $work/random ]] || head -c "$((size_mib * 1048576))" /dev/urandom >"$work/random"
+printf '\n%-14s %10s %10s %13s\n' "no DXF" "before ms" "after ms" "after/before"
+for input in random ascii-plain.dxf binary-plain.dxf; do
+  file=$work/$input
+  recache "$file"
+  read -r -a ms <<<"$(medians_ms "$BEFORE $file" "$vbascan $file")"
+  ratio=$(awk -v b="${ms[0]}" -v a="${ms[1]}" 'BEGIN {printf "%.2f", a / b}')
+  printf '%-14s %10s %10s %13s\n' "${input%.dxf}" "${ms[0]}" "${ms[1]}" "$ratio"
 done
