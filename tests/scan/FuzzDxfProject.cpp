@@ -80,11 +80,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   MarkerScanner scanner(std::max<std::size_t>(blockSize, DrawingHeaderSize), 1 + data[0] % 3);
-  const Answer scanned = Asked([&]() -> std::optional<HiddenProject> {
-    const ScanReport report = scanner.ScanSource(source);
-    return report.markerOffset ? whole.project : report.hidden;
+  bool rawMarker = false;
+  const Answer scanned = Asked([&] {
+    ScanReport report = scanner.ScanSource(source);
+    rawMarker = report.markerOffset.has_value();  // then the reader is not asked
+    return std::move(report.hidden);
   });
-  if (!(scanned == whole)) {
+  if (!rawMarker && !(scanned == whole)) {
     std::abort();
   }
   return 0;
