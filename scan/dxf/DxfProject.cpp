@@ -353,7 +353,8 @@ void DecodeHexLine(FileCursor& cursor, DecodedObject& object) {
 }
 
 // Whether the class text at `offset` is the value of a group 100: the whole of its line, after a
-// line that holds the code 100. `codeLine` is set to where that line begins.
+// line that holds the code 100. Sets `codeLine` to where that line begins and `valueEnd` to where
+// the object's next group does.
 bool IsAsciiSubclass(os::ByteSource& file, std::uint64_t size, std::uint64_t offset,
                      std::uint64_t& codeLine, std::uint64_t& valueEnd) {
   constexpr std::size_t Before = 32;
