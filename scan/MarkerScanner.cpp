@@ -10,6 +10,7 @@
 #include "MarkerSearch.h"
 #include "ScanDrawing.h"
 #include "StripedScan.h"
+#include "dxf/DxfProject.h"
 #include "hidden/HiddenProject.h"
 
 namespace {
@@ -87,13 +88,16 @@ ScanReport MarkerScanner::ScanSource(os::ByteSource& source) {
   return ScanSource(source, unused);
 }
 
-ScanReport MarkerScanner::ScanSource(os::ByteSource& source, ScanProgress& reached) {
+ScanReport MarkerScanner::ScanSource(os::ByteSource& unwatched, ScanProgress& reached) {
   reached = {};
   MarkerMatcher matcher;
   FirstBytes firstBytes;
   std::uint64_t position = 0;
   // The first end test; an empty file is never read.
-  std::optional<std::uint64_t> endTest = source.CurrentSize();
+  std::optional<std::uint64_t> endTest = unwatched.CurrentSize();
+  // A file's reads are watched for what a DXF drawing's reader looks for, so that it need not
+  // read the drawing again; other files' reads are only passed on.
+  DxfSightings source(unwatched, endTest.has_value());
   reached.size = endTest;
   if (endTest && stripes_ > 1 && *endTest >= StripedMinimumBlocks * blockSize_) {
     // When it raises, the offset of the failing byte is in `reached`.

@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
-# Runs each fuzz target for the given number of seconds (default 60): the engine's marker search,
-# the VBA project reader, the locating of a project, the reading of a 2004 drawing's pages and the
-# 2007 drawing reader, each from a small seed corpus made here.
+# Runs each fuzz target below for the given number of seconds (default 60), each from a small seed
+# corpus made here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -44,4 +43,11 @@ corpus=$build/corpus-2007
 mkdir -p "$corpus"
 "$build/tests/scan/drawing_2007_fuzz_seeds" "$corpus"
 "$build/tests/scan/fuzz_drawing_2007" -max_total_time="$seconds" -max_len=65536 -timeout=10 \
+  -print_final_stats=1 "$corpus" 2>&1 | tail -n 25
+
+# The DXF reader, on the test writer's drawings.
+corpus=$build/corpus-dxf
+mkdir -p "$corpus"
+"$build/tests/scan/dxf_fuzz_seeds" "$corpus"
+"$build/tests/scan/fuzz_dxf_project" -max_total_time="$seconds" -max_len=65536 -timeout=10 \
   -print_final_stats=1 "$corpus" 2>&1 | tail -n 25

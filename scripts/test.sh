@@ -35,8 +35,12 @@ for preset in sanitize tsan; do
 done
 
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$jobs" --target fuzz_marker_search fuzz_vba_project \
-  fuzz_locate_project fuzz_drawing_2004 vba_fuzz_seeds fuzz_drawing_2007 drawing_2007_fuzz_seeds
+cmake --build --preset fuzz -j "$jobs" --target \
+  fuzz_marker_search \
+  fuzz_vba_project fuzz_locate_project vba_fuzz_seeds \
+  fuzz_drawing_2004 \
+  fuzz_drawing_2007 drawing_2007_fuzz_seeds \
+  fuzz_dxf_project dxf_fuzz_seeds
 scripts/fuzz.sh "${FUZZ_SECONDS:-60}"
 
 JOBS=$jobs scripts/windows.sh

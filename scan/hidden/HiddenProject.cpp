@@ -4,10 +4,12 @@
 #include <array>
 
 #include "scan/dwg/Drawing2007.h"
+#include "scan/dxf/DxfProject.h"
 
 std::span<const HiddenFormat> HiddenFormats() {
-  static const std::array<HiddenFormat, 1> formats{
+  static const std::array formats{
       Drawing2007Format,
+      DxfFormat,
   };
   return formats;
 }

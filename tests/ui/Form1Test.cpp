@@ -11,8 +11,11 @@
 
 #include "UserDriver.h"
 #include "scan/Marker.h"
+#include "scan/MarkerSearch.h"
 #include "tests/support/Drawing2007Writer.h"
+#include "tests/support/DxfWriter.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/VbaProjectWriter.h"
 #include "ui/TForm1.h"
 #include "vcl/TApplication.h"
 #include "vcl/TErrorBox.h"
@@ -225,6 +228,29 @@ TEST_F(Form1Test, A2007DrawingWithACodedProjectSectionIsRed) {
   TestPath(Path("výkres 2007.dwg"));
   EXPECT_TRUE(MacrosShown() && !NoMacrosShown());
   EXPECT_GT(driver_->CountPixels(*form_->GroupBox1, Red), 20);
+}
+
+// A DXF drawing keeps its project in 310 groups that cut the marker, so that its bytes do not
+// hold it whole: the window reads the object and shows the red verdict all the same.
+TEST_F(Form1Test, ADxfDrawingWhoseGroupsCutTheMarkerIsRed) {
+  TestProject project;
+  project.modules = {{.name = "ThisDrawing",
+                      .kind = TestModuleKind::Document,
+                      .source = "Attribute VB_Name = \"ThisDrawing\"\r\n"}};
+  const std::vector<unsigned char> bytes = WriteVbaProject(project).bytes;
+  for (const bool binary : {false, true}) {
+    DxfDrawing drawing{.binary = binary};
+    drawing.project = DxfProjectObject{.bytes = bytes};
+    drawing.project->firstGroupBytes = FirstGroupCuttingMarker(FindMarker(bytes), 11);
+    const std::string file = WriteDxf(drawing);
+    ASSERT_EQ(file.find(Marker()), std::string::npos);
+    const std::string path = Path(binary ? "binární výkres.dxf" : "výkres.dxf");
+    WriteFile(path, file);
+    TestPath(path);
+    EXPECT_TRUE(MacrosShown() && !NoMacrosShown()) << binary;
+    EXPECT_GT(driver_->CountPixels(*form_->GroupBox1, Red), 20) << binary;
+    EXPECT_EQ(driver_->CountPixels(*form_->GroupBox1, Green), 0) << binary;
+  }
 }
 
 // Typed into the path field, the path reaches the scan exactly.
