@@ -1,0 +1,312 @@
+// A project's findings module by module, the calls between its procedures, what its procedures
+// that run by themselves reach, and the level that follows.
+#include "vba/findings/Findings.h"
+
+#include <deque>
+#include <optional>
+#include <map>
+#include <set>
+#include <utility>
+
+#include "vba/VbaProject.h"
+#include "vba/findings/Rules.h"
+#include "vba/findings/Statements.h"
+
+namespace vba {
+namespace {
+
+// A procedure of the project: its module's index and its name, folded.
+using Node = std::pair<std::size_t, std::string>;
+
+// The name of the procedure the statement declares (Sub, Function, Property Get/Let/Set), else
+// empty.
+std::string DeclaredProcedure(const Statement& statement) {
+  const auto& tokens = statement.tokens;
+  std::size_t at = 0;
+  while (at < tokens.size() && tokens[at].kind == TokenKind::Word) {
+    const std::string word = FoldedName(tokens[at].text);
+    if (word != "PUBLIC" && word != "PRIVATE" && word != "FRIEND" && word != "STATIC") {
+      break;
+    }
+    ++at;
+  }
+  if (at >= tokens.size() || tokens[at].kind != TokenKind::Word) {
+    return {};
+  }
+  const std::string word = FoldedName(tokens[at].text);
+  if (word == "PROPERTY") {
+    ++at;  // Get, Let or Set
+  } else if (word != "SUB" && word != "FUNCTION") {
+    return {};
+  }
+  ++at;
+  return at < tokens.size() && tokens[at].kind == TokenKind::Word ? tokens[at].text
+                                                                  : std::string{};
+}
+
+bool EndsProcedure(const Statement& statement) {
+  const auto& tokens = statement.tokens;
+  if (tokens.size() < 2 || tokens[0].kind != TokenKind::Word ||
+      tokens[1].kind != TokenKind::Word || FoldedName(tokens[0].text) != "END") {
+    return false;
+  }
+  const std::string what = FoldedName(tokens[1].text);
+  return what == "SUB" || what == "FUNCTION" || what == "PROPERTY";
+}
+
+struct ReadModule {
+  std::vector<Statement> statements;
+  std::vector<std::string> procedureOf;  // each statement's procedure as spelled; empty: none
+};
+
+ReadModule Read(const Module& module) {
+  ReadModule read;
+  read.statements = ReadStatements(module.source);
+  std::string current;
+  for (const Statement& statement : read.statements) {
+    if (std::string declared = DeclaredProcedure(statement); !declared.empty()) {
+      current = std::move(declared);
+    }
+    read.procedureOf.push_back(current);
+    if (EndsProcedure(statement)) {
+      current.clear();
+    }
+  }
+  return read;
+}
+
+// Which procedures of the project each calls: by its name, in its own module first, else in a
+// standard module; by Module.Name; and a form's Show starts the form's Initialize and Activate.
+class CallGraph {
+ public:
+  CallGraph(const Project& project, const std::vector<ReadModule>& read) {
+    for (std::size_t module = 0; module < project.modules.size(); ++module) {
+      moduleIndex_.emplace(FoldedName(project.modules[module].name), module);
+      for (const std::string& procedure : read[module].procedureOf) {
+        if (!procedure.empty()) {
+          procedures_.insert({module, FoldedName(procedure)});
+        }
+      }
+    }
+    for (std::size_t module = 0; module < project.modules.size(); ++module) {
+      const auto& statements = read[module].statements;
+      for (std::size_t index = 0; index < statements.size(); ++index) {
+        const std::string& procedure = read[module].procedureOf[index];
+        if (!procedure.empty()) {
+          Calls(project, module, FoldedName(procedure), statements[index]);
+        }
+      }
+    }
+  }
+
+  [[nodiscard]] const std::set<Node>& Callees(const Node& caller) const {
+    static const std::set<Node> None;
+    const auto found = calls_.find(caller);
+    return found == calls_.end() ? None : found->second;
+  }
+
+ private:
+  std::set<Node> procedures_;
+  std::map<std::string, std::size_t> moduleIndex_;
+  std::map<Node, std::set<Node>> calls_;
+
+  void Calls(const Project& project, std::size_t module, const std::string& caller,
+             const Statement& statement) {
+    const auto& tokens = statement.tokens;
+    const Node from{module, caller};
+    for (std::size_t at = 0; at < tokens.size(); ++at) {
+      if (tokens[at].kind != TokenKind::Word) {
+        continue;
+      }
+      const std::string name = FoldedName(tokens[at].text);
+      const bool member = at > 0 && tokens[at - 1].kind == TokenKind::Symbol &&
+                          tokens[at - 1].text == ".";
+      if (!member) {
+        if (procedures_.contains({module, name})) {
+          calls_[from].insert({module, name});
+          continue;
+        }
+        for (std::size_t other = 0; other < project.modules.size(); ++other) {
+          if (project.modules[other].kind == ModuleKind::Standard &&
+              procedures_.contains({other, name})) {
+            calls_[from].insert({other, name});
+          }
+        }
+        continue;
+      }
+      if (at < 2 || tokens[at - 2].kind != TokenKind::Word) {
+        continue;
+      }
+      const auto target = moduleIndex_.find(FoldedName(tokens[at - 2].text));
+      if (target == moduleIndex_.end()) {
+        continue;
+      }
+      if (procedures_.contains({target->second, name})) {
+        calls_[from].insert({target->second, name});
+      }
+      if (name == "SHOW" && project.modules[target->second].kind == ModuleKind::Form) {
+        for (const char* handler : {"USERFORM_INITIALIZE", "USERFORM_ACTIVATE"}) {
+          if (procedures_.contains({target->second, handler})) {
+            calls_[from].insert({target->second, handler});
+          }
+        }
+      }
+    }
+  }
+};
+
+// The first finding that acts in each procedure, by line.
+std::map<Node, const Finding*> ActingFindings(const Project& project) {
+  std::map<Node, const Finding*> acting;
+  for (std::size_t module = 0; module < project.modules.size(); ++module) {
+    for (const Finding& finding : project.modules[module].findings) {
+      if (Acts(finding.kind) && !finding.procedure.empty()) {
+        acting.emplace(Node{module, FoldedName(finding.procedure)}, &finding);
+      }
+    }
+  }
+  return acting;
+}
+
+// The nearest finding that acts which `start` reaches, calls followed breadth first.
+std::optional<Reach> Reached(const Project& project, const CallGraph& graph,
+                             const std::map<Node, const Finding*>& acting, const Node& start,
+                             const std::string& spelled) {
+  std::set<Node> seen{start};
+  std::deque<Node> queue{start};
+  while (!queue.empty()) {
+    const Node node = queue.front();
+    queue.pop_front();
+    if (const auto found = acting.find(node); found != acting.end()) {
+      Reach reach;
+      reach.procedure = spelled;
+      reach.module = project.modules[start.first].name;
+      reach.what = found->second->what;
+      if (node != start) {
+        reach.through = found->second->procedure;
+        reach.throughModule = project.modules[node.first].name;
+      }
+      return reach;
+    }
+    for (const Node& callee : graph.Callees(node)) {
+      if (seen.insert(callee).second) {
+        queue.push_back(callee);
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+std::string ReachText(const Reach& reach) {
+  std::string text = reach.procedure + " in " + reach.module + " calls " + reach.what;
+  if (!reach.through.empty()) {
+    text += " through " + reach.through + " in " + reach.throughModule;
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string_view FindingKindName(FindingKind kind) {
+  switch (kind) {
+    case FindingKind::RunsPrograms:
+      return "runs programs";
+    case FindingKind::LoadsCode:
+      return "loads code";
+    case FindingKind::ChangesProjects:
+      return "changes projects";
+    case FindingKind::WritesFiles:
+      return "writes files";
+    case FindingKind::ReachesNetwork:
+      return "reaches the network";
+    case FindingKind::CallsSystem:
+      return "calls the system";
+    case FindingKind::HidesText:
+      return "hides its text";
+    case FindingKind::Protected:
+      return "protected";
+  }
+  return "runs programs";
+}
+
+bool Acts(FindingKind kind) {
+  return kind == FindingKind::RunsPrograms || kind == FindingKind::LoadsCode ||
+         kind == FindingKind::ChangesProjects || kind == FindingKind::WritesFiles ||
+         kind == FindingKind::ReachesNetwork;
+}
+
+std::string_view LevelName(Level level) {
+  switch (level) {
+    case Level::Notice:
+      return "notice";
+    case Level::Review:
+      return "review";
+    case Level::Suspicious:
+      return "suspicious";
+  }
+  return "notice";
+}
+
+void AnalyseProject(Project& project) {
+  std::vector<ReadModule> read;
+  RuleContext context;
+  for (const Module& module : project.modules) {
+    read.push_back(Read(module));
+    for (const Statement& statement : read.back().statements) {
+      DeclaredName declared;
+      FindingKind kind{};
+      if (ReadDeclare(statement, declared) && DeclaredKind(declared.entry, kind)) {
+        context.declared.emplace(FoldedName(declared.name), kind);
+      }
+    }
+  }
+  for (std::size_t module = 0; module < project.modules.size(); ++module) {
+    project.modules[module].findings =
+        ModuleFindings(read[module].statements, read[module].procedureOf, context);
+  }
+  const CallGraph graph(project, read);
+  const auto acting = ActingFindings(project);
+  project.reaches.clear();
+  for (std::size_t module = 0; module < project.modules.size(); ++module) {
+    for (const std::string& procedure : project.modules[module].autoRun) {
+      if (auto reach = Reached(project, graph, acting, {module, FoldedName(procedure)}, procedure)) {
+        project.reaches.push_back(std::move(*reach));
+      }
+    }
+  }
+}
+
+Assessment Assess(const Project& project, bool orphaned) {
+  std::size_t findings = project.locked ? 1 : 0;
+  bool anyActs = false;
+  for (const Module& module : project.modules) {
+    findings += module.findings.size();
+    for (const Finding& finding : module.findings) {
+      anyActs = anyActs || Acts(finding.kind);
+    }
+  }
+  if (findings == 0) {
+    return {Level::Notice, "nothing found"};
+  }
+  if (!project.reaches.empty()) {
+    std::string reason = ReachText(project.reaches.front());
+    if (project.reaches.size() > 1) {
+      reason += " (and " + std::to_string(project.reaches.size() - 1) + " more)";
+    }
+    if (orphaned) {
+      return {Level::Review, "orphaned, its code cannot run: " + reason};
+    }
+    return {Level::Suspicious, reason};
+  }
+  const std::string counted =
+      std::to_string(findings) + (findings == 1 ? " finding" : " findings");
+  if (project.locked && findings == 1) {
+    return {Level::Review, "the project is locked with a password"};
+  }
+  if (!anyActs) {
+    return {Level::Review, counted + ", none that acts"};
+  }
+  return {Level::Review, counted + ", none that acts reached by a procedure that runs by itself"};
+}
+
+}  // namespace vba

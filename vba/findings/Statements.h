@@ -1,0 +1,33 @@
+// A module's source read into statements as VBA reads it: lines continued with " _" joined, a
+// line split at its colons, comments (' and Rem) left out, strings kept apart from code.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vba {
+
+enum class TokenKind { Word, String, Number, Symbol };
+
+struct Token {
+  TokenKind kind = TokenKind::Symbol;
+  // A word without its type character (Chr$ is Chr) and without the brackets of [Name]; a string's
+  // contents, a doubled quote read as one; a number or a symbol as written (":=" and "<>" are one).
+  std::string text;
+};
+
+struct Statement {
+  std::size_t line = 0;  // its first line, line 1 being the first after the head's Attribute lines
+  std::string text;      // as written, continued lines joined with a space, without its comment
+  std::vector<Token> tokens;
+};
+
+// The statements of `source`, in order; empty statements (blank lines, comments) are left out.
+std::vector<Statement> ReadStatements(std::string_view source);
+
+// The name in upper case, ASCII letters only, as VBA compares names.
+std::string FoldedName(std::string_view name);
+
+}  // namespace vba
