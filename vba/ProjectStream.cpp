@@ -64,8 +64,8 @@ bool HoldsPassword(std::string_view value) {
   std::size_t at = 3;
   const auto next = [&]() {
     const unsigned char encrypted = bytes[at++];
-    const auto decrypted =
-        static_cast<unsigned char>(encrypted ^ static_cast<unsigned char>(encryptedTwoBefore + decryptedBefore));
+    const auto decrypted = static_cast<unsigned char>(
+        encrypted ^ static_cast<unsigned char>(encryptedTwoBefore + decryptedBefore));
     encryptedTwoBefore = encryptedBefore;
     encryptedBefore = encrypted;
     decryptedBefore = decrypted;

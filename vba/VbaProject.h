@@ -48,8 +48,8 @@ struct Module {
   // Document_Close, Document_New, Workbook_Open and Workbook_BeforeClose in any module but a
   // standard one (events are bound only in document modules, classes and forms).
   std::vector<std::string> autoRun;
-  bool readOnly = false;   // the project marks the module read-only
-  bool isPrivate = false;  // the project marks it private to the project
+  bool readOnly = false;          // the project marks the module read-only
+  bool isPrivate = false;         // the project marks it private to the project
   std::vector<Finding> findings;  // what its code does, in source order (vba/findings)
 };
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "vba/findings/Findings.h"
+
 enum class OutputMode {
   Lines,               // "PATH: macros" / "PATH: clean"
   FilesWithMacros,     // -l: only the paths that hold the marker
@@ -32,4 +34,8 @@ struct ScanOptions {
   bool nulAfterPath = false;  // -0, with the two list modes
   bool summary = true;
   Inspection inspection = Inspection::None;
+  // --fail-on: a project of this level or above sets a bit of the exit status of its own.
+  std::optional<vba::Level> failOn;
+  // --extract: the folder each project found is written into, and with --source its modules.
+  std::optional<std::string> extractFolder;
 };

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "scan/DrawingHeader.h"
 #include "vba/locate/LocateProject.h"
@@ -46,6 +47,12 @@ class Held {
   std::unique_ptr<Value> held_;
 };
 
+// What --extract wrote of a project.
+struct Extraction {
+  std::vector<std::string> files;  // each as DIR/NAME, in the order written
+  std::string problem;             // why not all could be written; empty when all were
+};
+
 struct FileResult {
   std::string path;
   Verdict verdict = Verdict::Clean;
@@ -58,6 +65,7 @@ struct FileResult {
   // With --inspect: the header of a drawing, and for a file with macros its project.
   Held<DrawingHeader> drawing;
   Held<vba::FoundProject> project;
+  Held<Extraction> extraction;  // with --extract, for a project found
 };
 
 // The word a verdict is printed as: "macros", "clean", "error" or "skipped".

@@ -9,6 +9,7 @@
 
 #include "cli/os/StandardStreams.h"
 #include "cli/report/Reporter.h"
+#include "cli/run/Extract.h"
 #include "cli/run/OrderedPipeline.h"
 #include "cli/walk/FileSelection.h"
 #include "cli/walk/HeldFolders.h"
@@ -27,12 +28,14 @@ constexpr const char* StandardInputReadOnce = "standard input (\"-\") is read on
 // which also reports why a path cannot be opened.
 class JobSource {
  public:
-  JobSource(const ScanOptions& options, HeldFolders& folders, OrderedPipeline& pipeline)
+  JobSource(const ScanOptions& options, HeldFolders& folders, OrderedPipeline& pipeline,
+            const Extractor* extractor)
       : selection_(options.extensions, options.globs),
         walker_(selection_, options.followLinks, folders, [&pipeline] { return pipeline.Flush(); }),
         pipeline_(pipeline),
-        consume_([&pipeline, inspection = options.inspection](ScanJob&& job) {
+        consume_([&pipeline, inspection = options.inspection, extractor](ScanJob&& job) {
           job.inspection = inspection;
+          job.extractor = extractor;
           return pipeline.Submit(std::move(job));
         }),
         standardInputTaken_(options.filesFrom == "-") {}
@@ -132,6 +135,11 @@ std::string NoneSelectedMessage(const std::vector<std::string>& globs) {
 }  // namespace
 
 int RunScan(const ScanOptions& options) {
+  // Before any file is scanned: a folder that cannot take the projects ends the run.
+  const std::unique_ptr<Extractor> extractor =
+      options.extractFolder ? OpenExtractor(*options.extractFolder,
+                                            options.inspection == Inspection::ProjectAndSource)
+                            : nullptr;
   OutputStream output(os::StandardOutput);
   OutputStream errors(os::StandardError, 0);
   ReadMeter meter;
@@ -144,7 +152,7 @@ int RunScan(const ScanOptions& options) {
     // One job means one thread reading; with more, a large file may be read in stripes.
     const unsigned stripes = jobs == 1 ? 1 : MarkerScanner::DefaultStripes();
     OrderedPipeline pipeline(jobs, stripes, reporter, meter, options.mode == OutputMode::Quiet);
-    JobSource source(options, folders, pipeline);
+    JobSource source(options, folders, pipeline, extractor.get());
     bool goOn = true;
     for (const std::string& path : options.paths) {
       goOn = source.SubmitNamedPath(path);

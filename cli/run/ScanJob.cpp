@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "cli/run/Extract.h"
 #include "cli/run/MeteredSource.h"
 #include "cli/walk/SettledJobs.h"
 #include "scan/ScanDrawing.h"
@@ -43,6 +44,14 @@ vba::FoundProject InspectProject(vba::ProjectBytes& bytes, const ScanReport& rep
   }
 }
 
+// Writes the project found, as --extract asks, from the bytes it was read from.
+void Extract(const ScanJob& job, vba::ProjectBytes& bytes,
+             const std::optional<vba::FoundProject>& project, FileResult& result) {
+  if (job.extractor != nullptr && project && project->offset) {
+    result.extraction = job.extractor->Extract(result.path, bytes, *project);
+  }
+}
+
 // Scans `source` with its reads counted by `meter`, and inspects it as the job asks; `reached`
 // tells how far a failed scan came.
 ScanReport ScanMetered(os::ByteSource& source, const ScanJob& job, FileResult& result,
@@ -58,12 +67,14 @@ ScanReport ScanMetered(os::ByteSource& source, const ScanJob& job, FileResult& r
     if (report.markerOffset) {
       vba::FileBytes bytes(metered);
       project = InspectProject(bytes, report);
+      Extract(job, bytes, project, result);
     }
   } else {
     vba::StreamBytes bytes(metered);
     report = scanner.ScanSource(bytes, reached);
     if (report.markerOffset) {
       project = InspectProject(bytes, report);
+      Extract(job, bytes, project, result);
     }
   }
   if (project && job.inspection != Inspection::ProjectAndSource) {

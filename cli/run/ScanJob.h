@@ -9,6 +9,7 @@
 #include "cli/report/FileResult.h"
 #include "scan/os/Folder.h"
 
+class Extractor;
 class MarkerScanner;
 class ReadMeter;
 
@@ -28,6 +29,7 @@ struct ScanJob {
   std::string name;
   os::Links links = os::Links::NotFollowed;
   Inspection inspection = Inspection::None;
+  const Extractor* extractor = nullptr;  // --extract: writes each project found
 };
 
 // Carries out a job with the given scanner, its reads counted by `meter`; a failure of the scan

@@ -202,8 +202,8 @@ std::string EncryptedHex(unsigned char seed, const Bytes& data) {
   unsigned char encryptedBefore = encrypted[2];
   unsigned char encryptedTwoBefore = encrypted[1];
   const auto put = [&](unsigned char plain) {
-    const auto byte =
-        static_cast<unsigned char>(plain ^ static_cast<unsigned char>(encryptedTwoBefore + plainBefore));
+    const auto byte = static_cast<unsigned char>(
+        plain ^ static_cast<unsigned char>(encryptedTwoBefore + plainBefore));
     encrypted.push_back(byte);
     encryptedTwoBefore = encryptedBefore;
     encryptedBefore = byte;
@@ -260,9 +260,13 @@ std::vector<unsigned char> ProjectText(const TestProject& project) {
     password[0] = 0xFF;
     password.back() = 0;
   }
-  text += "CMG=\"" + EncryptedHex(project.protectionSeed, Bytes{static_cast<unsigned char>(project.password ? 1 : 0), 0, 0, 0}) +
+  text += "CMG=\"" +
+          EncryptedHex(project.protectionSeed,
+                       Bytes{static_cast<unsigned char>(project.password ? 1 : 0), 0, 0, 0}) +
           "\"\r\nDPB=\"" + EncryptedHex(project.protectionSeed, password) + "\"\r\nGC=\"" +
-          EncryptedHex(project.protectionSeed, Bytes{static_cast<unsigned char>(project.password ? 0 : 0xFF)}) + "\"\r\n\r\n";
+          EncryptedHex(project.protectionSeed,
+                       Bytes{static_cast<unsigned char>(project.password ? 0 : 0xFF)}) +
+          "\"\r\n\r\n";
   text +=
       "[Host Extender "
       "Info]\r\n&H00000001={3832D640-CF90-11CF-8E43-00A0C911005A};VBE;&H00000000\r\n\r\n";

@@ -30,10 +30,10 @@ std::ostream& operator<<(std::ostream& stream, const Expected& finding) {
 }
 
 TestModule Module(const std::string& name, TestModuleKind kind, const std::string& code) {
-  return {.name = name,
-          .kind = kind,
-          .source = "Attribute VB_Name = \"" + name + "\"\r\nAttribute VB_Exposed = False\r\n" +
-                    code};
+  return {
+      .name = name,
+      .kind = kind,
+      .source = "Attribute VB_Name = \"" + name + "\"\r\nAttribute VB_Exposed = False\r\n" + code};
 }
 
 vba::Project Read(const TestProject& project) {
@@ -56,10 +56,12 @@ const std::string Base64Text =
 std::vector<FindingsRow> FindingsRows() {
   using enum FindingKind;
   return {
-      {"Shell in a procedure", "Sub RunIt()\r\n    Shell \"cmd /c dir\"\r\nEnd Sub\r\n",
+      {"Shell in a procedure",
+       "Sub RunIt()\r\n    Shell \"cmd /c dir\"\r\nEnd Sub\r\n",
        {{RunsPrograms, 2, "RunIt"}}},
       {"VBA.Shell on continued lines",
-       "Option Explicit\r\nPublic Function A() As Long\r\n    x = VBA.Shell( _\r\n        \"calc\")\r\n"
+       "Option Explicit\r\nPublic Function A() As Long\r\n    x = VBA.Shell( _\r\n        "
+       "\"calc\")\r\n"
        "End Function\r\n",
        {{RunsPrograms, 3, "A"}}},
       {"WScript.Shell and its Run",
@@ -71,12 +73,15 @@ std::vector<FindingsRow> FindingsRows() {
        "    (ByVal h As LongPtr) As LongPtr\r\nSub A()\r\n  Launch 0\r\nEnd Sub\r\n",
        {{CallsSystem, 1, ""}, {RunsPrograms, 1, ""}, {RunsPrograms, 4, "A"}}},
       {"what comments and strings only mention",
-       "Sub A()\r\n  ' Shell \"cmd\"\r\n  MsgBox \"Shell, Kill and SendCommand\" ' CreateObject(\"WScript.Shell\")\r\n"
+       "Sub A()\r\n  ' Shell \"cmd\"\r\n  MsgBox \"Shell, Kill and SendCommand\" ' "
+       "CreateObject(\"WScript.Shell\")\r\n"
        "  Rem Kill \"x\"\r\n  s = \"Application.VBE\": t = \"\"\"Kill\"\"\"\r\nEnd Sub\r\n",
        {}},
       {"a comment continued onto the next line",
-       "Sub A() ' a note _\r\n  Shell \"cmd\"\r\nEnd Sub\r\n", {}},
-      {"a variable named Shell", "Dim Shell As Object\r\nSub A()\r\n  Shell.Visible = 1\r\n"
+       "Sub A() ' a note _\r\n  Shell \"cmd\"\r\nEnd Sub\r\n",
+       {}},
+      {"a variable named Shell",
+       "Dim Shell As Object\r\nSub A()\r\n  Shell.Visible = 1\r\n"
        "  Set Shell = CreateObject(\"Shell.Application\")\r\nEnd Sub\r\n",
        {{RunsPrograms, 4, "A"}}},
       {"SendCommand and LoadDVB",
@@ -84,10 +89,12 @@ std::vector<FindingsRow> FindingsRows() {
        "  Application.LoadDVB \"C:\\x.dvb\"\r\nEnd Sub\r\n",
        {{LoadsCode, 2, "AcadStartup"}, {LoadsCode, 3, "AcadStartup"}}},
       {"AutoCAD's startup files and compiled AutoLISP named in strings",
-       "Sub A()\r\n  f = \"C:\\Support\\acaddoc.lsp\"\r\n  g = \"acad2018.mnl\": h = \"tool.VLX\"\r\n"
+       "Sub A()\r\n  f = \"C:\\Support\\acaddoc.lsp\"\r\n  g = \"acad2018.mnl\": h = "
+       "\"tool.VLX\"\r\n"
        "  i = \"fast.fashion.txt\"\r\nEnd Sub\r\n",
        {{LoadsCode, 2, "A"}, {LoadsCode, 3, "A"}, {LoadsCode, 3, "A"}}},
-      {"names in any case", "SUB a()\r\n  thisdrawing.application.RUNMACRO \"x\"\r\nEND SUB\r\n",
+      {"names in any case",
+       "SUB a()\r\n  thisdrawing.application.RUNMACRO \"x\"\r\nEND SUB\r\n",
        {{LoadsCode, 2, "a"}}},
       {"lines inserted in a code module",
        "Sub A()\r\n  With Application.VBE.ActiveVBProject.VBComponents(1).CodeModule\r\n"
@@ -98,7 +105,8 @@ std::vector<FindingsRow> FindingsRows() {
        "  ThisDrawing.Import \"plan.dxf\", p, 1\r\nEnd Sub\r\n",
        {{ChangesProjects, 2, "A"}, {ChangesProjects, 3, "A"}}},
       {"Open For Output, Kill and Name As, not Open For Input",
-       "Sub A()\r\n  Open \"x\" For Output As #1\r\n  Open \"y\" For Input As #2\r\n  Kill \"z\"\r\n"
+       "Sub A()\r\n  Open \"x\" For Output As #1\r\n  Open \"y\" For Input As #2\r\n  Kill "
+       "\"z\"\r\n"
        "  Name \"a\" As \"b\"\r\n  Name = \"c\"\r\nEnd Sub\r\n",
        {{WritesFiles, 2, "A"}, {WritesFiles, 4, "A"}, {WritesFiles, 5, "A"}}},
       {"a file system object's writing methods, a stream and SaveAs",
@@ -106,25 +114,32 @@ std::vector<FindingsRow> FindingsRows() {
        "  fso.DeleteFile \"x\"\r\n  Set t = fso.OpenTextFile(\"y\", 1)\r\n"
        "  Set u = fso.OpenTextFile(\"y\", ForAppending)\r\n  stm.SaveToFile \"z\", 2\r\n"
        "  ThisDrawing.SaveAs \"c.dwg\"\r\nEnd Sub\r\n",
-       {{WritesFiles, 3, "A"}, {WritesFiles, 5, "A"}, {WritesFiles, 6, "A"}, {WritesFiles, 7, "A"}}},
+       {{WritesFiles, 3, "A"},
+        {WritesFiles, 5, "A"},
+        {WritesFiles, 6, "A"},
+        {WritesFiles, 7, "A"}}},
       {"XMLHTTP and a URL",
        "Sub A()\r\n  Set h = CreateObject(\"MSXML2.XMLHTTP\")\r\n"
-       "  h.Open \"GET\", \"https://example.com/p\", False\r\n  Dim w As New WinHttp.WinHttpRequest\r\n"
+       "  h.Open \"GET\", \"https://example.com/p\", False\r\n  Dim w As New "
+       "WinHttp.WinHttpRequest\r\n"
        "End Sub\r\n",
        {{ReachesNetwork, 2, "A"}, {ReachesNetwork, 3, "A"}, {ReachesNetwork, 4, "A"}}},
       {"URLDownloadToFile declared and called",
        "Private Declare Function URLDownloadToFileA Lib \"urlmon\" (ByVal a As Long) As Long\r\n"
        "Sub A()\r\n  URLDownloadToFileA 0\r\nEnd Sub\r\n",
        {{CallsSystem, 1, ""}, {ReachesNetwork, 1, ""}, {ReachesNetwork, 3, "A"}}},
-      {"a Declare of another library", "Declare Function GetTickCount Lib \"kernel32\" () As Long\r\n",
+      {"a Declare of another library",
+       "Declare Function GetTickCount Lib \"kernel32\" () As Long\r\n",
        {{CallsSystem, 1, ""}}},
       {"a long Chr chain and StrReverse, not a line break",
-       "Sub A()\r\n  x = Chr(83) & Chr(104) & Chr(101) & Chr(108) & Chr(108) & Chr$(32) & ChrW(99) & "
+       "Sub A()\r\n  x = Chr(83) & Chr(104) & Chr(101) & Chr(108) & Chr(108) & Chr$(32) & ChrW(99) "
+       "& "
        "Chr(109)\r\n  y = StrReverse(\"dmc\")\r\n  z = Chr(13) & Chr(10)\r\nEnd Sub\r\n",
        {{HidesText, 2, "A"}, {HidesText, 3, "A"}}},
       {"long hex and Base64 strings, not a long sentence",
        "Sub A()\r\n  x = \"" + Hex64 + "\"\r\n  y = \"" + Base64Text +
-           "\"\r\n  z = \"This sentence is long enough to pass the limit of sixty-four letters.\"\r\n"
+           "\"\r\n  z = \"This sentence is long enough to pass the limit of sixty-four "
+           "letters.\"\r\n"
            "End Sub\r\n",
        {{HidesText, 2, "A"}, {HidesText, 3, "A"}}},
   };
@@ -152,8 +167,9 @@ INSTANTIATE_TEST_SUITE_P(Kinds, FindingsTest, testing::ValuesIn(FindingsRows()),
 
 TEST(FindingTextTest, IsTheStatementWithItsLinesJoinedAndWithoutItsComment) {
   TestProject project;
-  project.modules = {Module("Module1", TestModuleKind::Standard,
-                            "Sub A()\r\n  n = 1: Shell \"cmd /c \" & _\r\n    \"dir\" ' list\r\nEnd Sub\r\n")};
+  project.modules = {
+      Module("Module1", TestModuleKind::Standard,
+             "Sub A()\r\n  n = 1: Shell \"cmd /c \" & _\r\n    \"dir\" ' list\r\nEnd Sub\r\n")};
   const vba::Project read = Read(project);
   ASSERT_EQ(read.modules[0].findings.size(), 1U);
   const vba::Finding& finding = read.modules[0].findings[0];
@@ -177,36 +193,59 @@ std::vector<LevelRow> LevelRows() {
       "End Sub\r\n";
   return {
       {"nothing found",
-       {Module("ThisDrawing", Document, "Private Sub AcadDocument_Activate()\r\n  MsgBox 1\r\nEnd Sub\r\n")},
-       false, Level::Notice, "nothing found"},
+       {Module("ThisDrawing", Document,
+               "Private Sub AcadDocument_Activate()\r\n  MsgBox 1\r\nEnd Sub\r\n")},
+       false,
+       Level::Notice,
+       "nothing found"},
       {"a form whose button handler shells out",
-       {Module("UserForm1", Form, "Private Sub CommandButton1_Click()\r\n  Call Shell(\"cmd\")\r\nEnd Sub\r\n")},
-       false, Level::Review, "1 finding, none that acts reached by a procedure that runs by itself"},
+       {Module("UserForm1", Form,
+               "Private Sub CommandButton1_Click()\r\n  Call Shell(\"cmd\")\r\nEnd Sub\r\n")},
+       false,
+       Level::Review,
+       "1 finding, none that acts reached by a procedure that runs by itself"},
       {"an AcadStartup that loads other projects",
        {Module("Module1", Standard,
                "Sub AcadStartup()\r\n  LoadAll\r\nEnd Sub\r\nSub LoadAll()\r\n"
                "  Application.LoadDVB \"x.dvb\"\r\nEnd Sub\r\n")},
-       false, Level::Suspicious, "AcadStartup in Module1 calls LoadDVB through LoadAll in Module1"},
-      {"a document's event that shells out", {Module("ThisDrawing", Document, shellOnSave)}, false,
-       Level::Suspicious, "AcadDocument_BeginSave in ThisDrawing calls Shell"},
+       false,
+       Level::Suspicious,
+       "AcadStartup in Module1 calls LoadDVB through LoadAll in Module1"},
+      {"a document's event that shells out",
+       {Module("ThisDrawing", Document, shellOnSave)},
+       false,
+       Level::Suspicious,
+       "AcadDocument_BeginSave in ThisDrawing calls Shell"},
       {"an event that calls into a standard module",
        {Module("ThisDrawing", Document,
                "Private Sub AcadDocument_Activate()\r\n  Call Helpers.Clean(1)\r\nEnd Sub\r\n"),
         Module("Helpers", Standard, "Sub Clean(n)\r\n  Kill \"x\"\r\nEnd Sub\r\n")},
-       false, Level::Suspicious, "AcadDocument_Activate in ThisDrawing calls Kill through Clean in Helpers"},
+       false,
+       Level::Suspicious,
+       "AcadDocument_Activate in ThisDrawing calls Kill through Clean in Helpers"},
       {"an AutoExec that shows a form whose Initialize writes",
        {Module("Module1", Standard, "Sub AutoExec()\r\n  UserForm1.Show\r\nEnd Sub\r\n"),
-        Module("UserForm1", Form,
-               "Private Sub UserForm_Initialize()\r\n  Open \"x\" For Append As #1\r\nEnd Sub\r\n")},
-       false, Level::Suspicious, "AutoExec in Module1 calls Open For Append through UserForm_Initialize in UserForm1"},
-      {"an orphaned project is at most review", {Module("ThisDrawing", Document, shellOnSave)}, true,
-       Level::Review, "orphaned, its code cannot run: AcadDocument_BeginSave in ThisDrawing calls Shell"},
+        Module(
+            "UserForm1", Form,
+            "Private Sub UserForm_Initialize()\r\n  Open \"x\" For Append As #1\r\nEnd Sub\r\n")},
+       false,
+       Level::Suspicious,
+       "AutoExec in Module1 calls Open For Append through UserForm_Initialize in UserForm1"},
+      {"an orphaned project is at most review",
+       {Module("ThisDrawing", Document, shellOnSave)},
+       true,
+       Level::Review,
+       "orphaned, its code cannot run: AcadDocument_BeginSave in ThisDrawing calls Shell"},
       {"an event's name in a standard module runs nothing by itself",
-       {Module("Module1", Standard, shellOnSave)}, false, Level::Review,
+       {Module("Module1", Standard, shellOnSave)},
+       false,
+       Level::Review,
        "1 finding, none that acts reached by a procedure that runs by itself"},
       {"hidden text that runs by itself but does nothing",
        {Module("Module1", Standard, "Sub AutoOpen()\r\n  x = StrReverse(\"a\")\r\nEnd Sub\r\n")},
-       false, Level::Review, "1 finding, none that acts"},
+       false,
+       Level::Review,
+       "1 finding, none that acts"},
   };
 }
 

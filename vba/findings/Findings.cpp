@@ -3,8 +3,8 @@
 #include "vba/findings/Findings.h"
 
 #include <deque>
-#include <optional>
 #include <map>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -40,14 +40,13 @@ std::string DeclaredProcedure(const Statement& statement) {
     return {};
   }
   ++at;
-  return at < tokens.size() && tokens[at].kind == TokenKind::Word ? tokens[at].text
-                                                                  : std::string{};
+  return at < tokens.size() && tokens[at].kind == TokenKind::Word ? tokens[at].text : std::string{};
 }
 
 bool EndsProcedure(const Statement& statement) {
   const auto& tokens = statement.tokens;
-  if (tokens.size() < 2 || tokens[0].kind != TokenKind::Word ||
-      tokens[1].kind != TokenKind::Word || FoldedName(tokens[0].text) != "END") {
+  if (tokens.size() < 2 || tokens[0].kind != TokenKind::Word || tokens[1].kind != TokenKind::Word ||
+      FoldedName(tokens[0].text) != "END") {
     return false;
   }
   const std::string what = FoldedName(tokens[1].text);
@@ -119,8 +118,8 @@ class CallGraph {
         continue;
       }
       const std::string name = FoldedName(tokens[at].text);
-      const bool member = at > 0 && tokens[at - 1].kind == TokenKind::Symbol &&
-                          tokens[at - 1].text == ".";
+      const bool member =
+          at > 0 && tokens[at - 1].kind == TokenKind::Symbol && tokens[at - 1].text == ".";
       if (!member) {
         if (procedures_.contains({module, name})) {
           calls_[from].insert({module, name});
@@ -269,7 +268,8 @@ void AnalyseProject(Project& project) {
   project.reaches.clear();
   for (std::size_t module = 0; module < project.modules.size(); ++module) {
     for (const std::string& procedure : project.modules[module].autoRun) {
-      if (auto reach = Reached(project, graph, acting, {module, FoldedName(procedure)}, procedure)) {
+      if (auto reach =
+              Reached(project, graph, acting, {module, FoldedName(procedure)}, procedure)) {
         project.reaches.push_back(std::move(*reach));
       }
     }
@@ -298,8 +298,7 @@ Assessment Assess(const Project& project, bool orphaned) {
     }
     return {Level::Suspicious, reason};
   }
-  const std::string counted =
-      std::to_string(findings) + (findings == 1 ? " finding" : " findings");
+  const std::string counted = std::to_string(findings) + (findings == 1 ? " finding" : " findings");
   if (project.locked && findings == 1) {
     return {Level::Review, "the project is locked with a password"};
   }

@@ -31,7 +31,9 @@ bool WordIs(const Tokens& tokens, std::size_t at, std::string_view folded) {
 }
 
 // The word at `at` follows a dot: a member of what stands before it.
-bool IsMember(const Tokens& tokens, std::size_t at) { return at > 0 && IsSymbol(tokens, at - 1, "."); }
+bool IsMember(const Tokens& tokens, std::size_t at) {
+  return at > 0 && IsSymbol(tokens, at - 1, ".");
+}
 
 // The word before the dot of the member at `at`, folded; empty when there is none.
 std::string Receiver(const Tokens& tokens, std::size_t at) {
@@ -170,7 +172,8 @@ std::optional<std::string> EncodedData(std::string_view text) {
   }
   const bool lower = std::ranges::any_of(body, [](char c) { return c >= 'a' && c <= 'z'; });
   const bool upper = std::ranges::any_of(body, [](char c) { return c >= 'A' && c <= 'Z'; });
-  if (text.size() - body.size() <= 2 && lower && upper && std::ranges::all_of(body, IsBase64Letter)) {
+  if (text.size() - body.size() <= 2 && lower && upper &&
+      std::ranges::all_of(body, IsBase64Letter)) {
     return "a Base64 string";
   }
   return std::nullopt;
@@ -250,11 +253,11 @@ class StatementRules {
     } else if (word == "KILL" || word == "FILECOPY" || word == "MKDIR" || word == "RMDIR") {
       Found(FindingKind::WritesFiles, tokens_[first].text);
     } else if (word == "NAME") {
-      const bool renames = std::ranges::any_of(tokens_.begin() + static_cast<std::ptrdiff_t>(first) + 1,
-                                               tokens_.end(), [](const Token& token) {
-                                                 return token.kind == TokenKind::Word &&
-                                                        FoldedName(token.text) == "AS";
-                                               });
+      const bool renames = std::ranges::any_of(
+          tokens_.begin() + static_cast<std::ptrdiff_t>(first) + 1, tokens_.end(),
+          [](const Token& token) {
+            return token.kind == TokenKind::Word && FoldedName(token.text) == "AS";
+          });
       if (renames) {
         Found(FindingKind::WritesFiles, "Name As");
       }
@@ -292,10 +295,10 @@ class StatementRules {
     const bool member = IsMember(tokens_, at);
     const std::string receiver = Receiver(tokens_, at);
     // A call of VBA's own function, which may be written VBA.Shell.
-    const bool function = (!member || receiver == "VBA" || receiver == "INTERACTION" ||
-                           receiver == "STRINGS") &&
-                          !IsSymbol(tokens_, at + 1, ".") && !IsDeclaredName(at) &&
-                          !(at == 0 && IsSymbol(tokens_, 1, "="));
+    const bool function =
+        (!member || receiver == "VBA" || receiver == "INTERACTION" || receiver == "STRINGS") &&
+        !IsSymbol(tokens_, at + 1, ".") && !IsDeclaredName(at) &&
+        !(at == 0 && IsSymbol(tokens_, 1, "="));
     if (word == "SHELL" && function) {
       Found(FindingKind::RunsPrograms, tokens_[at].text);
     }
@@ -328,7 +331,8 @@ class StatementRules {
       FindingKind kind{};
       if (DeclaredKind(word, kind)) {
         Found(kind, tokens_[at].text);
-      } else if (const auto entry = context_.declared.find(word); entry != context_.declared.end()) {
+      } else if (const auto entry = context_.declared.find(word);
+                 entry != context_.declared.end()) {
         Found(entry->second, tokens_[at].text);
       }
     }

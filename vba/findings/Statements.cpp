@@ -51,7 +51,8 @@ std::string_view Trimmed(std::string_view text) {
 bool IsAttributeLine(std::string_view line) {
   line = Trimmed(line);
   constexpr std::string_view Attribute = "ATTRIBUTE";
-  return line.size() > Attribute.size() && FoldedName(line.substr(0, Attribute.size())) == Attribute &&
+  return line.size() > Attribute.size() &&
+         FoldedName(line.substr(0, Attribute.size())) == Attribute &&
          IsBlank(line[Attribute.size()]);
 }
 
@@ -107,8 +108,8 @@ class LineReader {
 
   void End(std::size_t end) {
     if (!tokens_.empty()) {
-      into_.push_back({number_, std::string(Trimmed(line_.substr(start_, end - start_))),
-                       std::move(tokens_)});
+      into_.push_back(
+          {number_, std::string(Trimmed(line_.substr(start_, end - start_))), std::move(tokens_)});
     }
     tokens_.clear();
   }

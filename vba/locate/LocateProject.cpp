@@ -199,6 +199,7 @@ std::optional<FoundProject> TryCandidate(ProjectBytes& bytes, std::uint64_t star
   }
   FoundProject found;
   found.offset = start;
+  found.size = compoundFile.size();
   found.project = std::move(read.project);
   if (found.project.problem && bound > ProjectReadLimit &&
       compoundFile.size() == ProjectReadLimit) {
@@ -210,6 +211,13 @@ std::optional<FoundProject> TryCandidate(ProjectBytes& bytes, std::uint64_t star
 }
 
 }  // namespace
+
+std::span<const unsigned char> CompoundFileBytes(ProjectBytes& bytes, const FoundProject& found) {
+  if (!found.offset || found.size == 0) {
+    return {};
+  }
+  return bytes.View(*found.offset, static_cast<std::size_t>(found.size));
+}
 
 FoundProject LocateProject(ProjectBytes& bytes, const MarkerPlace& marker) {
   const std::string where = "offset " + Number(marker.offset);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "vba/VbaProject.h"
@@ -24,6 +25,9 @@ struct MarkerPlace {
 struct FoundProject {
   // Where the compound file begins in the scanned file; none when none was found.
   std::optional<std::uint64_t> offset;
+  // How many bytes from `offset` the compound file spans, as its FAT marks its sectors in use (at
+  // most ProjectReadLimit): the bytes the project was read from.
+  std::uint64_t size = 0;
   // What could be read; its problems say why not all, or why nothing was found.
   Project project;
 };
@@ -33,5 +37,10 @@ struct FoundProject {
 // Each candidate compound file is parsed once. Never raises for what the bytes hold; raises
 // EInOutError where reading them fails, std::bad_alloc where there is no memory for them.
 FoundProject LocateProject(ProjectBytes& bytes, const MarkerPlace& marker);
+
+// The bytes of the compound file of a project found in `bytes`, as stored: `found.size` bytes
+// from `found.offset` (fewer where the source ends first); none for a project not found. Valid
+// until the next view of `bytes`. Raises EInOutError.
+std::span<const unsigned char> CompoundFileBytes(ProjectBytes& bytes, const FoundProject& found);
 
 }  // namespace vba
