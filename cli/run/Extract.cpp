@@ -87,7 +87,9 @@ std::string SafeFileName(std::string_view name, std::size_t longest) {
     safe[at - 1] = '_';
   }
   if (safe.empty() || IsDeviceName(safe)) {
-    safe.insert(0, "_");
+    std::string prefixed(1, '_');
+    prefixed.append(safe);
+    return prefixed;
   }
   return safe;
 }
@@ -106,8 +108,12 @@ std::string Extractor::Shown(const std::string& name) const {
 std::string Extractor::CreateUnique(const std::string& stem, const std::string& extension,
                                     std::span<const unsigned char> bytes) const {
   for (int number = 1; number <= MostNumbers; ++number) {
-    const std::string name =
-        stem + (number == 1 ? std::string{} : "-" + std::to_string(number)) + extension;
+    std::string name = stem;
+    if (number > 1) {
+      name += '-';
+      name += std::to_string(number);
+    }
+    name += extension;
     try {
       if (folder_->CreateNew(name, bytes)) {
         return name;
