@@ -53,66 +53,50 @@ bool EndsProcedure(const Statement& statement) {
   return what == "SUB" || what == "FUNCTION" || what == "PROPERTY";
 }
 
-struct ReadModule {
-  std::vector<Statement> statements;
-  std::vector<std::string> procedureOf;  // each statement's procedure as spelled; empty: none
-};
-
-ReadModule Read(const Module& module) {
-  ReadModule read;
-  read.statements = ReadStatements(module.source);
-  std::string current;
-  for (const Statement& statement : read.statements) {
+// Follows which procedure a module's statements are in, statement by statement.
+class ProcedureTracker {
+ public:
+  // The procedure `statement` is in (empty in the declarations); call for each in order.
+  const std::string& Enter(const Statement& statement) {
+    if (ended_) {
+      current_.clear();
+      ended_ = false;
+    }
     if (std::string declared = DeclaredProcedure(statement); !declared.empty()) {
-      current = std::move(declared);
+      current_ = std::move(declared);
     }
-    read.procedureOf.push_back(current);
-    if (EndsProcedure(statement)) {
-      current.clear();
-    }
+    ended_ = EndsProcedure(statement);
+    return current_;
   }
-  return read;
-}
+
+ private:
+  std::string current_;
+  bool ended_ = false;  // the statement before ended the procedure
+};
 
 // Which procedures of the project each calls: by its name, in its own module first, else in a
 // standard module; by Module.Name; and a form's Show starts the form's Initialize and Activate.
 class CallGraph {
  public:
-  CallGraph(const Project& project, const std::vector<ReadModule>& read) {
+  explicit CallGraph(const Project& project) : project_(project) {
     for (std::size_t module = 0; module < project.modules.size(); ++module) {
       moduleIndex_.emplace(FoldedName(project.modules[module].name), module);
-      for (const std::string& procedure : read[module].procedureOf) {
-        if (!procedure.empty()) {
-          procedures_.insert({module, FoldedName(procedure)});
-        }
-      }
-    }
-    for (std::size_t module = 0; module < project.modules.size(); ++module) {
-      const auto& statements = read[module].statements;
-      for (std::size_t index = 0; index < statements.size(); ++index) {
-        const std::string& procedure = read[module].procedureOf[index];
-        if (!procedure.empty()) {
-          Calls(project, module, FoldedName(procedure), statements[index]);
-        }
-      }
     }
   }
 
-  [[nodiscard]] const std::set<Node>& Callees(const Node& caller) const {
-    static const std::set<Node> None;
-    const auto found = calls_.find(caller);
-    return found == calls_.end() ? None : found->second;
+  // Notes that `module` holds the procedure `name` (as spelled); before any call is read.
+  void AddProcedure(std::size_t module, const std::string& name) {
+    const std::string folded = FoldedName(name);
+    if (procedures_.insert({module, folded}).second &&
+        project_.modules[module].kind == ModuleKind::Standard) {
+      inStandardModules_[folded].push_back(module);
+    }
   }
 
- private:
-  std::set<Node> procedures_;
-  std::map<std::string, std::size_t> moduleIndex_;
-  std::map<Node, std::set<Node>> calls_;
-
-  void Calls(const Project& project, std::size_t module, const std::string& caller,
-             const Statement& statement) {
+  // Reads the calls that `statement` of `caller` (as spelled) in `module` makes.
+  void AddCalls(std::size_t module, const std::string& caller, const Statement& statement) {
     const auto& tokens = statement.tokens;
-    const Node from{module, caller};
+    const Node from{module, FoldedName(caller)};
     for (std::size_t at = 0; at < tokens.size(); ++at) {
       if (tokens[at].kind != TokenKind::Word) {
         continue;
@@ -123,11 +107,9 @@ class CallGraph {
       if (!member) {
         if (procedures_.contains({module, name})) {
           calls_[from].insert({module, name});
-          continue;
-        }
-        for (std::size_t other = 0; other < project.modules.size(); ++other) {
-          if (project.modules[other].kind == ModuleKind::Standard &&
-              procedures_.contains({other, name})) {
+        } else if (const auto found = inStandardModules_.find(name);
+                   found != inStandardModules_.end()) {
+          for (const std::size_t other : found->second) {
             calls_[from].insert({other, name});
           }
         }
@@ -143,7 +125,7 @@ class CallGraph {
       if (procedures_.contains({target->second, name})) {
         calls_[from].insert({target->second, name});
       }
-      if (name == "SHOW" && project.modules[target->second].kind == ModuleKind::Form) {
+      if (name == "SHOW" && project_.modules[target->second].kind == ModuleKind::Form) {
         for (const char* handler : {"USERFORM_INITIALIZE", "USERFORM_ACTIVATE"}) {
           if (procedures_.contains({target->second, handler})) {
             calls_[from].insert({target->second, handler});
@@ -152,6 +134,19 @@ class CallGraph {
       }
     }
   }
+
+  [[nodiscard]] const std::set<Node>& Callees(const Node& caller) const {
+    static const std::set<Node> None;
+    const auto found = calls_.find(caller);
+    return found == calls_.end() ? None : found->second;
+  }
+
+ private:
+  const Project& project_;
+  std::set<Node> procedures_;
+  std::map<std::string, std::vector<std::size_t>> inStandardModules_;  // by folded name
+  std::map<std::string, std::size_t> moduleIndex_;
+  std::map<Node, std::set<Node>> calls_;
 };
 
 // The first finding that acts in each procedure, by line.
@@ -247,23 +242,37 @@ std::string_view LevelName(Level level) {
 }
 
 void AnalyseProject(Project& project) {
-  std::vector<ReadModule> read;
+  // Two readings of each module, so that only one line's statements are held at a time: the
+  // first learns the procedures and what Declare statements name, the second applies the rules
+  // and reads the calls.
   RuleContext context;
-  for (const Module& module : project.modules) {
-    read.push_back(Read(module));
-    for (const Statement& statement : read.back().statements) {
+  CallGraph graph(project);
+  for (std::size_t module = 0; module < project.modules.size(); ++module) {
+    ProcedureTracker procedures;
+    ReadStatements(project.modules[module].source, [&](const Statement& statement) {
+      if (const std::string& procedure = procedures.Enter(statement); !procedure.empty()) {
+        graph.AddProcedure(module, procedure);
+      }
       DeclaredName declared;
       FindingKind kind{};
       if (ReadDeclare(statement, declared) && DeclaredKind(declared.entry, kind)) {
         context.declared.emplace(FoldedName(declared.name), kind);
       }
-    }
+    });
   }
   for (std::size_t module = 0; module < project.modules.size(); ++module) {
-    project.modules[module].findings =
-        ModuleFindings(read[module].statements, read[module].procedureOf, context);
+    ProcedureTracker procedures;
+    ModuleRules rules(context);
+    std::vector<Finding> findings;
+    ReadStatements(project.modules[module].source, [&](const Statement& statement) {
+      const std::string& procedure = procedures.Enter(statement);
+      rules.Apply(statement, procedure, findings);
+      if (!procedure.empty()) {
+        graph.AddCalls(module, procedure, statement);
+      }
+    });
+    project.modules[module].findings = std::move(findings);
   }
-  const CallGraph graph(project, read);
   const auto acting = ActingFindings(project);
   project.reaches.clear();
   for (std::size_t module = 0; module < project.modules.size(); ++module) {

@@ -41,14 +41,20 @@ std::string Receiver(const Tokens& tokens, std::size_t at) {
                                                                    : std::string{};
 }
 
-// The first string after `at`, folded; empty when none.
-std::string NextString(const Tokens& tokens, std::size_t at) {
-  for (std::size_t next = at + 1; next < tokens.size(); ++next) {
-    if (tokens[next].kind == TokenKind::String) {
-      return FoldedName(tokens[next].text);
-    }
+// The string argument of the CreateObject or GetObject at `at`, written with or without
+// parentheses; none when its first argument is not a string.
+const Token* ProgIdAt(const Tokens& tokens, std::size_t at) {
+  std::size_t next = at + 1;
+  if (IsSymbol(tokens, next, "(")) {
+    ++next;
   }
-  return {};
+  return next < tokens.size() && tokens[next].kind == TokenKind::String ? &tokens[next] : nullptr;
+}
+
+// The folded program identifier of the CreateObject or GetObject at `at`; empty when none.
+std::string NextString(const Tokens& tokens, std::size_t at) {
+  const Token* progId = ProgIdAt(tokens, at);
+  return progId != nullptr ? FoldedName(progId->text) : std::string{};
 }
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
@@ -115,9 +121,11 @@ std::optional<std::string> LoadedCodeName(std::string_view folded) {
     return "acad.dvb";
   }
   // acad.lsp, acaddoc.lsp, acad2018.lsp, acad.mnl, acad2018doc.mnl: "ACAD", a name, an extension.
-  for (std::size_t at = folded.find("ACAD"); at != std::string_view::npos;
-       at = folded.find("ACAD", at + 1)) {
-    std::size_t end = at + 4;
+  // A name found in the run of letters and digits that follows an "ACAD" ends where the run
+  // ends, as any "ACAD" later in the run would: the search goes on after it.
+  for (std::size_t at = folded.find("ACAD"), end = 0; at != std::string_view::npos;
+       at = folded.find("ACAD", end)) {
+    end = at + 4;
     while (end < folded.size() && (std::isalnum(static_cast<unsigned char>(folded[end])) != 0)) {
       ++end;
     }
@@ -183,7 +191,7 @@ std::optional<std::string> EncodedData(std::string_view text) {
 class StatementRules {
  public:
   StatementRules(const Statement& statement, const RuleContext& context,
-                 std::map<std::string, ObjectKind>& objects)
+                 std::map<std::string, int>& objects)
       : statement_(statement), tokens_(statement.tokens), context_(context), objects_(objects) {}
 
   std::vector<std::pair<FindingKind, std::string>> Apply() {
@@ -220,7 +228,7 @@ class StatementRules {
   const Statement& statement_;
   const Tokens& tokens_;
   const RuleContext& context_;
-  std::map<std::string, ObjectKind>& objects_;
+  std::map<std::string, int>& objects_;
   std::vector<std::pair<FindingKind, std::string>> found_;
 
   void Found(FindingKind kind, std::string what) {
@@ -345,12 +353,8 @@ class StatementRules {
 
   // The program identifier of the CreateObject or GetObject at `at`, as written.
   [[nodiscard]] std::string ProgIdText(std::size_t at) const {
-    for (std::size_t next = at + 1; next < tokens_.size(); ++next) {
-      if (tokens_[next].kind == TokenKind::String) {
-        return tokens_[next].text;
-      }
-    }
-    return tokens_[at].text;
+    const Token* progId = ProgIdAt(tokens_, at);
+    return progId != nullptr ? progId->text : tokens_[at].text;
   }
 
   void Loads(std::size_t at, const std::string& word) {
@@ -382,7 +386,7 @@ class StatementRules {
 
   [[nodiscard]] ObjectKind ObjectOf(const std::string& name) const {
     const auto object = objects_.find(name);
-    return object == objects_.end() ? ObjectKind::None : object->second;
+    return object == objects_.end() ? ObjectKind::None : static_cast<ObjectKind>(object->second);
   }
 
   // A member called on an object: a shell's Run, a file system's writing methods, SaveAs, ...
@@ -404,7 +408,9 @@ class StatementRules {
 
   // Whether OpenTextFile's arguments after the file name ask for writing or appending (2, 8).
   [[nodiscard]] bool OpensForWriting(std::size_t at) const {
-    for (std::size_t next = at + 1; next < tokens_.size(); ++next) {
+    // Its arguments, as far as a few tokens reach: a statement of many calls costs no more.
+    constexpr std::size_t ArgumentTokens = 16;
+    for (std::size_t next = at + 1; next < tokens_.size() && next <= at + ArgumentTokens; ++next) {
       const Token& token = tokens_[next];
       if ((token.kind == TokenKind::Number && (token.text == "2" || token.text == "8")) ||
           (token.kind == TokenKind::Word &&
@@ -448,7 +454,7 @@ class StatementRules {
       }
     }
     if (kind != ObjectKind::None) {
-      objects_[FoldedName(tokens_[name].text)] = kind;
+      objects_[FoldedName(tokens_[name].text)] = static_cast<int>(kind);
     }
   }
 };
@@ -501,19 +507,11 @@ bool DeclaredKind(const std::string& entry, FindingKind& kind) {
   return false;
 }
 
-std::vector<Finding> ModuleFindings(const std::vector<Statement>& statements,
-                                    const std::vector<std::string>& procedureOf,
-                                    const RuleContext& context) {
-  std::vector<Finding> findings;
-  std::map<std::string, ObjectKind> objects;
-  for (std::size_t index = 0; index < statements.size(); ++index) {
-    const Statement& statement = statements[index];
-    for (auto& [kind, what] : StatementRules(statement, context, objects).Apply()) {
-      findings.push_back(
-          {kind, statement.line, procedureOf[index], statement.text, std::move(what)});
-    }
+void ModuleRules::Apply(const Statement& statement, const std::string& procedure,
+                        std::vector<Finding>& into) {
+  for (auto& [kind, what] : StatementRules(statement, context_, objects_).Apply()) {
+    into.push_back({kind, statement.line, procedure, statement.text, std::move(what)});
   }
-  return findings;
 }
 
 }  // namespace vba

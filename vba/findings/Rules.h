@@ -29,10 +29,19 @@ bool ReadDeclare(const Statement& statement, DeclaredName& declared);
 // false for one that is none.
 bool DeclaredKind(const std::string& entry, FindingKind& kind);
 
-// The findings of a module's statements, each given `procedure` by `procedureOf` (the statement's
-// index to its procedure, empty in the declarations), one of each kind a statement at most.
-std::vector<Finding> ModuleFindings(const std::vector<Statement>& statements,
-                                    const std::vector<std::string>& procedureOf,
-                                    const RuleContext& context);
+// The rules read over one module's statements, in order: they remember which variables hold
+// objects that matter (a shell, the project's components) from one statement to the next.
+class ModuleRules {
+ public:
+  explicit ModuleRules(const RuleContext& context) : context_(context) {}
+
+  // Adds the findings of `statement`, in `procedure` (empty in the declarations), to `into`: one
+  // of each kind a statement at most.
+  void Apply(const Statement& statement, const std::string& procedure, std::vector<Finding>& into);
+
+ private:
+  const RuleContext& context_;
+  std::map<std::string, int> objects_;  // a variable's folded name, to the kind of its object
+};
 
 }  // namespace vba

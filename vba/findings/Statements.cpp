@@ -6,6 +6,11 @@
 namespace vba {
 namespace {
 
+// VBA holds a line of at most 1023 characters and continues it 24 times at most, so no line it
+// runs holds more tokens than this; what a longer one holds past them is not read, and what one
+// line costs stays bounded however the source is made.
+constexpr std::size_t MaxLineTokens = std::size_t{1} << 16U;
+
 bool IsBlank(char letter) { return letter == ' ' || letter == '\t'; }
 
 bool IsLetter(char letter) {
@@ -71,7 +76,7 @@ class LineReader {
       : line_(line), number_(number), into_(into) {}
 
   void Read() {
-    while (at_ < line_.size()) {
+    while (at_ < line_.size() && tokensInLine_ + tokens_.size() < MaxLineTokens) {
       const char letter = line_[at_];
       if (IsBlank(letter)) {
         ++at_;
@@ -105,8 +110,10 @@ class LineReader {
   std::size_t at_ = 0;
   std::size_t start_ = 0;  // where the statement being read starts in line_
   std::vector<Token> tokens_;
+  std::size_t tokensInLine_ = 0;  // in all of the line's statements
 
   void End(std::size_t end) {
+    tokensInLine_ += tokens_.size();
     if (!tokens_.empty()) {
       into_.push_back(
           {number_, std::string(Trimmed(line_.substr(start_, end - start_))), std::move(tokens_)});
@@ -187,7 +194,7 @@ std::string FoldedName(std::string_view name) {
   return folded;
 }
 
-std::vector<Statement> ReadStatements(std::string_view source) {
+void ReadStatements(std::string_view source, const std::function<void(const Statement&)>& visit) {
   const auto lines = Lines(source);
   std::size_t first = 0;
   while (first < lines.size() && IsAttributeLine(lines[first])) {
@@ -195,6 +202,7 @@ std::vector<Statement> ReadStatements(std::string_view source) {
   }
   std::vector<Statement> statements;
   for (std::size_t at = first; at < lines.size(); ++at) {
+    statements.clear();
     const std::size_t number = at - first + 1;
     std::string joined(lines[at]);
     while (ContinuesOnNextLine(lines[at]) && at + 1 < lines.size()) {
@@ -203,8 +211,10 @@ std::vector<Statement> ReadStatements(std::string_view source) {
       joined += lines[++at];
     }
     LineReader(joined, number, statements).Read();
+    for (const Statement& statement : statements) {
+      visit(statement);
+    }
   }
-  return statements;
 }
 
 }  // namespace vba

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,8 +25,9 @@ struct Statement {
   std::vector<Token> tokens;
 };
 
-// The statements of `source`, in order; empty statements (blank lines, comments) are left out.
-std::vector<Statement> ReadStatements(std::string_view source);
+// Hands each statement of `source` to `visit`, in order; empty statements (blank lines,
+// comments) are left out. One line's statements are held at a time, however long the source.
+void ReadStatements(std::string_view source, const std::function<void(const Statement&)>& visit);
 
 // The name in upper case, ASCII letters only, as VBA compares names.
 std::string FoldedName(std::string_view name);
