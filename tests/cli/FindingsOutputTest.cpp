@@ -196,6 +196,14 @@ TEST_F(FindingsOutputTest, ExtractWritesEachProjectAsStoredAndWithSourceItsModul
   EXPECT_TRUE(records[2]["project"].is_null());
   // The scanned files stay as they were.
   EXPECT_EQ(ReadBack(Folder() / "in" / "tools.dvb"), dvb);
+
+  // From standard input, out of what the scan kept of the stream.
+  ProcessRequest request;
+  request.standardInput = Drawing2004(dvb);
+  const ProcessResult piped = Run({"--inspect", "--extract", "piped", "-"}, request);
+  EXPECT_EQ(piped.exitStatus, 1) << piped.Describe();
+  EXPECT_EQ(Entries(Folder() / "piped"), std::vector<std::string>{"stdin.1.dvb"});
+  EXPECT_EQ(ReadBack(Folder() / "piped" / "stdin.1.dvb"), dvb);
 }
 
 TEST_F(FindingsOutputTest, ExtractMakesNamesSafeAndNeverOverwrites) {

@@ -179,7 +179,8 @@ TEST_F(InspectProjectTest, AStreamNameThatTwoEntriesBearIsAProblemNotAnEmptyProj
   EXPECT_EQ(run.output,
             "twins.dvb: macros\n"
             "\tproject: VBAProject, code page 1252, at offset 0\n"
-            "\tlevel: notice (nothing found)\n"
+            // The code its twin holds was not read: the level says so.
+            "\tlevel: notice (nothing found in what could be read)\n"
             "\tmodule: Mod (standard), 0 lines of code\n"
             "\tproblem: module Mod: 2 entries of the VBA storage bear its stream's name as the "
             "compound file compares names (Mod, MOD): which one is meant cannot be told; the "

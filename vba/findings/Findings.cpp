@@ -295,7 +295,9 @@ Assessment Assess(const Project& project, bool orphaned) {
     }
   }
   if (findings == 0) {
-    return {Level::Notice, "nothing found"};
+    // A source cut short or a module not read may hold what was not found.
+    return {Level::Notice,
+            project.problem ? "nothing found in what could be read" : "nothing found"};
   }
   if (!project.reaches.empty()) {
     std::string reason = ReachText(project.reaches.front());
