@@ -136,9 +136,9 @@ class CallGraph {
   }
 
   [[nodiscard]] const std::set<Node>& Callees(const Node& caller) const {
-    static const std::set<Node> None;
+    static const std::set<Node> none;
     const auto found = calls_.find(caller);
-    return found == calls_.end() ? None : found->second;
+    return found == calls_.end() ? none : found->second;
   }
 
  private:

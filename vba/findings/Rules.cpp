@@ -424,13 +424,10 @@ class StatementRules {
   // What an assignment puts in an object variable: Set X = CreateObject("WScript.Shell"),
   // Dim X As New FileSystemObject, Set X = Application.VBE.ActiveVBProject.
   void Remember() {
-    std::size_t name = 0;
-    if (WordIs(tokens_, 0, "SET")) {
-      name = 1;
-    } else if (WordIs(tokens_, 0, "DIM") || WordIs(tokens_, 0, "PRIVATE") ||
-               WordIs(tokens_, 0, "PUBLIC") || WordIs(tokens_, 0, "STATIC")) {
-      name = 1;
-    }
+    const bool declares = WordIs(tokens_, 0, "SET") || WordIs(tokens_, 0, "DIM") ||
+                          WordIs(tokens_, 0, "PRIVATE") || WordIs(tokens_, 0, "PUBLIC") ||
+                          WordIs(tokens_, 0, "STATIC");
+    const std::size_t name = declares ? 1 : 0;
     if (!IsWord(tokens_, name)) {
       return;
     }
