@@ -282,3 +282,28 @@ TEST(ProtectedProjectTest, IsLockedWhenItsPasswordIsThereWhateverTheSeed) {
 }
 
 }  // namespace
+
+namespace {
+
+// A source made to give a finding on every statement: the first MaxFindings are listed, and the
+// project says that the rest are not.
+TEST(FindingsLimitTest, ListsTheFirstFindingsAndSaysTheRestAreNot) {
+  std::string code = "Sub AutoOpen()\r\n  Shell \"cmd\"\r\n";
+  for (std::size_t line = 0; line < vba::MaxFindings + 100; ++line) {
+    code += "  Kill \"x\"\r\n";
+  }
+  code += "End Sub\r\n";
+  TestProject project;
+  project.modules = {Module("Module1", TestModuleKind::Standard, code)};
+  const auto written = WriteVbaProject(project);
+  const vba::Project read = vba::ReadProject(written.bytes);
+  ASSERT_EQ(read.modules.size(), 1U);
+  EXPECT_EQ(read.modules[0].findings.size(), vba::MaxFindings);
+  ASSERT_EQ(read.problems.size(), 1U);
+  EXPECT_EQ(read.problems[0].kind, vba::ProblemKind::LimitReached);
+  EXPECT_EQ(read.problems[0].message,
+            "module Module1: the findings past the first 65536 of the project are not listed");
+  EXPECT_EQ(vba::Assess(read, false).level, Level::Suspicious);
+}
+
+}  // namespace

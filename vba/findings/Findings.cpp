@@ -260,18 +260,34 @@ void AnalyseProject(Project& project) {
       }
     });
   }
+  std::size_t listed = 0;
   for (std::size_t module = 0; module < project.modules.size(); ++module) {
     ProcedureTracker procedures;
     ModuleRules rules(context);
     std::vector<Finding> findings;
+    bool cut = false;
     ReadStatements(project.modules[module].source, [&](const Statement& statement) {
       const std::string& procedure = procedures.Enter(statement);
-      rules.Apply(statement, procedure, findings);
+      if (listed + findings.size() < MaxFindings) {
+        rules.Apply(statement, procedure, findings);
+      } else {
+        cut = true;
+      }
       if (!procedure.empty()) {
         graph.AddCalls(module, procedure, statement);
       }
     });
-    project.modules[module].findings = std::move(findings);
+    listed += findings.size();
+    Module& read = project.modules[module];
+    read.findings = std::move(findings);
+    if (cut) {
+      const std::string message = "module " + read.name + ": the findings past the first " +
+                                  std::to_string(MaxFindings) + " of the project are not listed";
+      if (!project.problem) {
+        project.problem = message;
+      }
+      project.problems.push_back({ProblemKind::LimitReached, read.stream, message});
+    }
   }
   const auto acting = ActingFindings(project);
   project.reaches.clear();

@@ -14,6 +14,11 @@ namespace vba {
 
 struct Project;
 
+// The most findings a project lists: far more than real projects give (a few a module), and a
+// bound on what a source made to give one on every statement holds in memory. Past them the
+// project has a problem (limit reached), and what was not listed is not followed either.
+inline constexpr std::size_t MaxFindings = std::size_t{1} << 16U;
+
 enum class FindingKind {
   RunsPrograms,     // Shell, WScript.Shell and Shell.Application, ShellExecute, WinExec, ...
   LoadsCode,        // SendCommand, LoadDVB, RunMacro, LoadArx, Eval; AutoCAD's startup files
