@@ -7,7 +7,7 @@ namespace vba {
 namespace {
 
 // VBA holds a line of at most 1023 characters and continues it 24 times at most, so no line it
-// runs holds more tokens than this; what a longer one holds past them is not read, and what one
+// runs holds as many tokens as this; what a longer one holds past them is not read, and what one
 // line costs stays bounded however the source is made.
 constexpr std::size_t MaxLineTokens = std::size_t{1} << 16U;
 
