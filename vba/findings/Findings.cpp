@@ -23,20 +23,18 @@ using Node = std::pair<std::size_t, std::string>;
 std::string DeclaredProcedure(const Statement& statement) {
   const auto& tokens = statement.tokens;
   std::size_t at = 0;
-  while (at < tokens.size() && tokens[at].kind == TokenKind::Word) {
-    const std::string word = FoldedName(tokens[at].text);
-    if (word != "PUBLIC" && word != "PRIVATE" && word != "FRIEND" && word != "STATIC") {
-      break;
-    }
+  while (at < tokens.size() && tokens[at].kind == TokenKind::Word &&
+         (IsName(tokens[at].text, "PUBLIC") || IsName(tokens[at].text, "PRIVATE") ||
+          IsName(tokens[at].text, "FRIEND") || IsName(tokens[at].text, "STATIC"))) {
     ++at;
   }
   if (at >= tokens.size() || tokens[at].kind != TokenKind::Word) {
     return {};
   }
-  const std::string word = FoldedName(tokens[at].text);
-  if (word == "PROPERTY") {
+  const std::string_view word = tokens[at].text;
+  if (IsName(word, "PROPERTY")) {
     ++at;  // Get, Let or Set
-  } else if (word != "SUB" && word != "FUNCTION") {
+  } else if (!IsName(word, "SUB") && !IsName(word, "FUNCTION")) {
     return {};
   }
   ++at;
@@ -46,11 +44,11 @@ std::string DeclaredProcedure(const Statement& statement) {
 bool EndsProcedure(const Statement& statement) {
   const auto& tokens = statement.tokens;
   if (tokens.size() < 2 || tokens[0].kind != TokenKind::Word || tokens[1].kind != TokenKind::Word ||
-      FoldedName(tokens[0].text) != "END") {
+      !IsName(tokens[0].text, "END")) {
     return false;
   }
-  const std::string what = FoldedName(tokens[1].text);
-  return what == "SUB" || what == "FUNCTION" || what == "PROPERTY";
+  const std::string_view what = tokens[1].text;
+  return IsName(what, "SUB") || IsName(what, "FUNCTION") || IsName(what, "PROPERTY");
 }
 
 // Follows which procedure a module's statements are in, statement by statement.

@@ -27,7 +27,7 @@ bool IsSymbol(const Tokens& tokens, std::size_t at, std::string_view symbol) {
 }
 
 bool WordIs(const Tokens& tokens, std::size_t at, std::string_view folded) {
-  return IsWord(tokens, at) && FoldedName(tokens[at].text) == folded;
+  return IsWord(tokens, at) && IsName(tokens[at].text, folded);
 }
 
 // The word at `at` follows a dot: a member of what stands before it.
@@ -261,11 +261,11 @@ class StatementRules {
     } else if (word == "KILL" || word == "FILECOPY" || word == "MKDIR" || word == "RMDIR") {
       Found(FindingKind::WritesFiles, tokens_[first].text);
     } else if (word == "NAME") {
-      const bool renames = std::ranges::any_of(
-          tokens_.begin() + static_cast<std::ptrdiff_t>(first) + 1, tokens_.end(),
-          [](const Token& token) {
-            return token.kind == TokenKind::Word && FoldedName(token.text) == "AS";
-          });
+      const bool renames =
+          std::ranges::any_of(tokens_.begin() + static_cast<std::ptrdiff_t>(first) + 1,
+                              tokens_.end(), [](const Token& token) {
+                                return token.kind == TokenKind::Word && IsName(token.text, "AS");
+                              });
       if (renames) {
         Found(FindingKind::WritesFiles, "Name As");
       }
@@ -287,16 +287,19 @@ class StatementRules {
 
   // Whether the word at `at` is the name of a variable being declared, or a procedure's.
   [[nodiscard]] bool IsDeclaredName(std::size_t at) const {
-    if (IsWord(tokens_, at + 1) && FoldedName(tokens_[at + 1].text) == "AS") {
+    if (WordIs(tokens_, at + 1, "AS")) {
       return true;
     }
     if (at == 0) {
       return false;
     }
-    const std::string before = IsWord(tokens_, at - 1) ? FoldedName(tokens_[at - 1].text) : "";
-    return before == "DIM" || before == "PRIVATE" || before == "PUBLIC" || before == "STATIC" ||
-           before == "GLOBAL" || before == "CONST" || before == "SUB" || before == "FUNCTION" ||
-           before == "REDIM" || before == "SET" || before == "GET" || before == "LET";
+    for (const std::string_view keyword : {"DIM", "PRIVATE", "PUBLIC", "STATIC", "GLOBAL", "CONST",
+                                           "SUB", "FUNCTION", "REDIM", "SET", "GET", "LET"}) {
+      if (WordIs(tokens_, at - 1, keyword)) {
+        return true;
+      }
+    }
+    return false;
   }
 
   void Word(std::size_t at, const std::string& word) {
@@ -414,7 +417,7 @@ class StatementRules {
       const Token& token = tokens_[next];
       if ((token.kind == TokenKind::Number && (token.text == "2" || token.text == "8")) ||
           (token.kind == TokenKind::Word &&
-           (FoldedName(token.text) == "FORWRITING" || FoldedName(token.text) == "FORAPPENDING"))) {
+           (IsName(token.text, "FORWRITING") || IsName(token.text, "FORAPPENDING")))) {
         return true;
       }
     }
@@ -491,13 +494,14 @@ bool ReadDeclare(const Statement& statement, DeclaredName& declared) {
 }
 
 bool DeclaredKind(const std::string& entry, FindingKind& kind) {
-  const std::string folded = FoldedName(entry);
-  if (StartsWith(folded, "SHELLEXECUTE") || StartsWith(folded, "WINEXEC") ||
-      StartsWith(folded, "CREATEPROCESS")) {
+  const auto begins = [&entry](std::string_view upper) {
+    return IsName(std::string_view(entry).substr(0, upper.size()), upper);
+  };
+  if (begins("SHELLEXECUTE") || begins("WINEXEC") || begins("CREATEPROCESS")) {
     kind = FindingKind::RunsPrograms;
     return true;
   }
-  if (StartsWith(folded, "URLDOWNLOADTOFILE") || StartsWith(folded, "INTERNETOPEN")) {
+  if (begins("URLDOWNLOADTOFILE") || begins("INTERNETOPEN")) {
     kind = FindingKind::ReachesNetwork;
     return true;
   }

@@ -157,7 +157,7 @@ class LineReader {
         ++at_;
       }
     }
-    if (tokens_.empty() && FoldedName(word) == "REM") {
+    if (tokens_.empty() && IsName(word, "REM")) {
       return true;
     }
     tokens_.push_back({TokenKind::Word, std::move(word)});
@@ -192,6 +192,18 @@ std::string FoldedName(std::string_view name) {
     letter = AsciiUpper(letter);
   }
   return folded;
+}
+
+bool IsName(std::string_view name, std::string_view upper) {
+  if (name.size() != upper.size()) {
+    return false;
+  }
+  for (std::size_t at = 0; at < name.size(); ++at) {
+    if (AsciiUpper(name[at]) != upper[at]) {
+      return false;
+    }
+  }
+  return true;
 }
 
 void ReadStatements(std::string_view source, const std::function<void(const Statement&)>& visit) {

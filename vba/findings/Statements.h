@@ -31,5 +31,8 @@ void ReadStatements(std::string_view source, const std::function<void(const Stat
 
 // The name in upper case, ASCII letters only, as VBA compares names.
 std::string FoldedName(std::string_view name);
+// Whether `name` is `upper` (in upper case) in any case; costs nothing for a name of another
+// length, however long.
+bool IsName(std::string_view name, std::string_view upper);
 
 }  // namespace vba
