@@ -10,6 +10,8 @@ namespace vba {
 struct ProjectLines {
   std::vector<std::string> documents;  // Document=NAME/&H...: ThisDrawing, ThisDocument, Sheet1
   std::vector<std::string> forms;      // BaseClass=NAME: designers such as UserForm1
+  // DPB= holds a password: the project is locked for viewing (DPB of no password holds one 0 byte).
+  bool locked = false;
 };
 
 // Reads the lines of the stream, text in `codePage`, up to its first [section]. Names are UTF-8.

@@ -423,6 +423,8 @@ void ReadInto(Project& project, const CompoundFile& file, std::optional<std::uin
     }
     project.modules.push_back(std::move(module));
   }
+  project.locked = lines.locked;
+  AnalyseProject(project);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "vba/Problem.h"
+#include "vba/findings/Findings.h"
 
 namespace vba {
 
@@ -47,14 +48,19 @@ struct Module {
   // Document_Close, Document_New, Workbook_Open and Workbook_BeforeClose in any module but a
   // standard one (events are bound only in document modules, classes and forms).
   std::vector<std::string> autoRun;
-  bool readOnly = false;   // the project marks the module read-only
-  bool isPrivate = false;  // the project marks it private to the project
+  bool readOnly = false;          // the project marks the module read-only
+  bool isPrivate = false;         // the project marks it private to the project
+  std::vector<Finding> findings;  // what its code does, in source order (vba/findings)
 };
 
 struct Project {
   std::string name;  // in UTF-8
   std::uint16_t codePage = 0;
   std::vector<Module> modules;  // what could be read, in the order of the project's dir stream
+  // The PROJECT stream says the project is locked with a password: its owner did not want it seen.
+  bool locked = false;
+  // The procedures that run by themselves and reach a finding that acts, in module order.
+  std::vector<Reach> reaches;
   // Why the project could not be read whole, else none. Of several faults the first is told. A
   // module whose source could not be read whole is still listed, with what could be read.
   std::optional<std::string> problem;

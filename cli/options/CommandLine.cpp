@@ -53,8 +53,21 @@ constexpr const char* InspectHelp = R"(What --inspect shows:
   indented by two tabs, escaped as project names are. The project is found from the marker: the
   compound file whose directory holds the marker's entry, within 64 MiB before it, and at
   most 64 MiB of it are read; from standard input or a pipe the last 16 MiB read are kept
-  for it while the scan runs. --inspect changes no verdict and no exit status; it goes with
-  the line output and --json, not with -l, --files-without-macros or -q.)";
+  for it while the scan runs. --inspect changes no verdict, and no exit status but with
+  --fail-on; it goes with the line output and --json, not with -l, --files-without-macros
+  or -q. Under the project, level: LEVEL (REASON), LEVEL notice (nothing found), review
+  (findings, but no procedure that runs by itself reaches one that acts) or suspicious (one
+  does, directly or through the procedures it calls: "AcadStartup in Module1 calls
+  LoadDVB"); a project of a drawing whose header announces no project section is at most
+  review. Under each module,
+  "finding: KIND, line N in PROCEDURE: STATEMENT", line 1 being the first after the
+  Attribute lines; comments and strings that only mention a statement are not findings. The
+  kinds: runs programs, loads code, changes projects, writes files, reaches the network (these
+  act), calls the system, hides its text, and protected (a password locks the project).
+  --extract DIR writes each project as DIR/FILE.1.dvb, its compound file as stored (FILE the
+  scanned file's name, made safe), and with --source each module as FILE.1.MODULE.bas, .cls
+  or .frm; DIR must be empty or be created, a name taken gets -2, -3, ..., and nothing is
+  overwritten: "extracted: DIR/NAME" for each file.)";
 
 constexpr const char* JsonHelp = R"(JSON Lines (--json):
   One object per file: {"type":"file", "path", "verdict" ("macros", "clean", "error" or
@@ -71,8 +84,10 @@ constexpr const char* JsonHelp = R"(JSON Lines (--json):
   "project_section_address"} or null for a file that is no drawing (an error record of an
   encrypted drawing has it too), and "project" (null
   but for files with macros): {"offset" (where its compound file begins), "name",
-  "code_page", "modules": [{"name", "stream", "kind", "code_lines", "auto_run": [...],
-  "source" (with --source)}], "empty", "problem" (null when all was read)}.
+  "code_page", "orphaned", "level", "reason", "protected", "modules": [{"name", "stream",
+  "kind", "code_lines", "auto_run": [...], "findings": [{"kind", "line", "procedure",
+  "text"}], "source" (with --source)}], "empty", "problem" (null when all was read)}, with
+  --extract also "extracted": [...] and "extract_problem".
   Each file record has "mtime", the file's modification time as the open file gave it
   (UTC, "2026-03-01T08:15:00.123456789Z"; null for a stream or a file never opened); with
   --hash "sha256" (null but for "macros" and "clean"), with --state "cached" (true where
@@ -86,6 +101,8 @@ constexpr const char* ExitStatusHelp = R"(Exit status:
       walked ("no file was selected" on standard error); or the --state file could not
       be written
   3   both 1 and 2
+  4   with --fail-on: a project of that level or above was found (added to 1, 2 or 3);
+      --extract could not write a project counts as 2
   64  bad usage: no PATH, an unknown option or a bad value)";
 
 // The text after the options: what is the same on every system, and the system's own parts.
@@ -258,6 +275,8 @@ std::optional<ScanOptions> ParseCommandLine(int argc, char** argv) {
   std::string label;
   std::string shard;
   std::string state;
+  std::string failOn;
+  std::string extract;
 
   CLI::App app{Description, "vbascan"};
   app.footer(Footer());
@@ -341,6 +360,17 @@ std::optional<ScanOptions> ParseCommandLine(int argc, char** argv) {
                      "Keep each file's size, times, identity and verdict in FILE, and skip, with "
                      "the verdict kept, files that did not change since the last run with it")
           ->option_text("FILE");
+  CLI::Option* failOnOption =
+      app.add_option("--fail-on", failOn,
+                     "With --inspect: set bit 4 of the exit status when a project's level is "
+                     "LEVEL or above (suspicious, or review)")
+          ->option_text("LEVEL");
+  CLI::Option* extractOption =
+      app.add_option("--extract", extract,
+                     "With --inspect: write each project found into DIR (an empty folder, or "
+                     "one vbascan creates) as FILE.N.dvb, and with --source each module's "
+                     "source beside it; never overwrites a file")
+          ->option_text("DIR");
   inspectOption->excludes(withOption)->excludes(withoutOption)->excludes(quietOption);
   withOption->excludes(withoutOption)->excludes(jsonOption)->excludes(quietOption);
   withoutOption->excludes(jsonOption)->excludes(quietOption);
@@ -407,6 +437,24 @@ std::optional<ScanOptions> ParseCommandLine(int argc, char** argv) {
       throw UsageError("--state: the state is kept in a file, not in \"-\"");
     }
     options.statePath = state;
+  }
+  if (!failOnOption->empty()) {
+    if (!inspect) {
+      throw UsageError("--fail-on requires --inspect");
+    }
+    if (failOn == "suspicious") {
+      options.failOn = vba::Level::Suspicious;
+    } else if (failOn == "review") {
+      options.failOn = vba::Level::Review;
+    } else {
+      throw UsageError("--fail-on: " + failOn + " is not suspicious or review");
+    }
+  }
+  if (!extractOption->empty()) {
+    if (!inspect) {
+      throw UsageError("--extract requires --inspect");
+    }
+    options.extractFolder = extract;
   }
   if (inspect) {
     options.inspection = source ? Inspection::ProjectAndSource : Inspection::Project;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "vba/findings/Findings.h"
+
 enum class OutputMode {
   Lines,               // "PATH: macros" / "PATH: clean"
   FilesWithMacros,     // -l: only the paths that hold the marker
@@ -44,4 +46,8 @@ struct ScanOptions {
   bool summaryRecord = true;             // --no-summary-record leaves the JSON summary out
   std::optional<Shard> shard;            // --shard K/N
   std::optional<std::string> statePath;  // --state FILE
+  // --fail-on: a project of this level or above sets a bit of the exit status of its own.
+  std::optional<vba::Level> failOn;
+  // --extract: the folder each project found is written into, and with --source its modules.
+  std::optional<std::string> extractFolder;
 };

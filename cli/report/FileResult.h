@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "scan/DrawingHeader.h"
 #include "scan/os/ByteSource.h"
@@ -48,6 +49,12 @@ class Held {
   std::unique_ptr<Value> held_;
 };
 
+// What --extract wrote of a project.
+struct Extraction {
+  std::vector<std::string> files;  // each as DIR/NAME, in the order written
+  std::string problem;             // why not all could be written; empty when all were
+};
+
 struct FileResult {
   std::string path;
   Verdict verdict = Verdict::Clean;
@@ -69,6 +76,7 @@ struct FileResult {
   std::optional<os::FileStamp> stamp;  // of a file (no stream), asked as it was opened
   std::optional<std::array<unsigned char, 32>> sha256;  // with --hash: of every byte read
   bool cached = false;  // with --state: the verdict is the one kept, and the file was not read
+  Held<Extraction> extraction;  // with --extract, for a project found
 };
 
 // The word a verdict is printed as: "macros", "clean", "error" or "skipped".

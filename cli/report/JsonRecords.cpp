@@ -111,10 +111,15 @@ Json DrawingRecord(const DrawingHeader& drawing) {
   return record;
 }
 
-Json ProjectRecord(const vba::FoundProject& found, bool withSource) {
+Json ProjectRecord(const FileResult& result, bool withSource) {
+  const vba::FoundProject& found = *result.project;
   const vba::Project& project = found.project;
   Json record;
   record["offset"] = OrNull(found.offset);
+  const std::optional<vba::Assessment> assessment = ProjectAssessment(result);
+  record["level"] = assessment ? Json(vba::LevelName(assessment->level)) : Json(nullptr);
+  record["reason"] = assessment ? Json(assessment->reason) : Json(nullptr);
+  record["protected"] = found.offset ? Json(project.locked) : Json(nullptr);
   record["name"] = found.offset ? Json(project.name) : Json(nullptr);
   record["code_page"] =
       found.offset && project.codePage != 0 ? Json(project.codePage) : Json(nullptr);
@@ -127,10 +132,23 @@ Json ProjectRecord(const vba::FoundProject& found, bool withSource) {
     entry["kind"] = ModuleKindName(module.kind);
     entry["code_lines"] = module.codeLines;
     entry["auto_run"] = module.autoRun;
+    entry["findings"] = Json::array();
+    for (const vba::Finding& finding : module.findings) {
+      entry["findings"].push_back(
+          {{"kind", vba::FindingKindName(finding.kind)},
+           {"line", finding.line},
+           {"procedure", finding.procedure.empty() ? Json(nullptr) : Json(finding.procedure)},
+           {"text", finding.text}});
+    }
     if (withSource) {
       entry["source"] = module.source;
     }
     record["modules"].push_back(std::move(entry));
+  }
+  if (result.extraction) {
+    record["extracted"] = result.extraction->files;
+    record["extract_problem"] =
+        result.extraction->problem.empty() ? Json(nullptr) : Json(result.extraction->problem);
   }
   record["empty"] = found.offset && IsEmptyProject(project);
   record["problem"] = OrNull(project.problem);
@@ -172,9 +190,9 @@ std::string FileRecord(const FileResult& result, Inspection inspection, const Re
   }
   if (inspection != Inspection::None) {
     record["drawing"] = result.drawing ? DrawingRecord(*result.drawing) : Json(nullptr);
-    record["project"] =
-        result.project ? ProjectRecord(*result.project, inspection == Inspection::ProjectAndSource)
-                       : Json(nullptr);
+    record["project"] = result.project
+                            ? ProjectRecord(result, inspection == Inspection::ProjectAndSource)
+                            : Json(nullptr);
   }
   // Invalid UTF-8 in a path or a message turns into U+FFFD; path_base64 keeps the exact bytes.
   return record.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";

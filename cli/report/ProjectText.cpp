@@ -38,7 +38,27 @@ std::string SourceLines(std::string_view source) {
   return lines;
 }
 
+// "finding: KIND, line N in PROCEDURE: STATEMENT" of each finding.
+std::string FindingLines(const vba::Module& module) {
+  std::string lines;
+  for (const vba::Finding& finding : module.findings) {
+    lines += "\tfinding: " + std::string(vba::FindingKindName(finding.kind)) + ", line " +
+             std::to_string(finding.line) + " in " +
+             (finding.procedure.empty() ? std::string("(declarations)")
+                                        : EscapedProjectText(finding.procedure)) +
+             ": " + EscapedProjectText(finding.text) + "\n";
+  }
+  return lines;
+}
+
 }  // namespace
+
+std::optional<vba::Assessment> ProjectAssessment(const FileResult& result) {
+  if (!result.project || !result.project->offset) {
+    return std::nullopt;
+  }
+  return vba::Assess(result.project->project, result.project->orphaned == true);
+}
 
 const char* ModuleKindName(vba::ModuleKind kind) {
   switch (kind) {
@@ -89,10 +109,17 @@ std::string InspectionLines(const FileResult& result, bool withSource) {
         (project.codePage != 0 ? ", code page " + std::to_string(project.codePage) : "") +
         ", at offset " + std::to_string(*found.offset) + (result.hiddenIn ? " in it" : "") +
         (found.orphaned == true ? ", orphaned" : "") + "\n";
+    const vba::Assessment assessment = *ProjectAssessment(result);
+    lines += "\tlevel: " + std::string(vba::LevelName(assessment.level)) + " (" +
+             EscapedProjectText(assessment.reason) + ")\n";
+    if (project.locked) {
+      lines += "\tfinding: protected, the project is locked with a password\n";
+    }
   }
   for (const vba::Module& module : project.modules) {
     lines += "\tmodule: " + EscapedProjectText(module.name) + " (" + ModuleKindName(module.kind) +
              "), " + Counted(module.codeLines, "line of code", "lines of code") + "\n";
+    lines += FindingLines(module);
     if (withSource) {
       lines += SourceLines(module.source);
     }
@@ -101,6 +128,14 @@ std::string InspectionLines(const FileResult& result, bool withSource) {
     for (const std::string& procedure : module.autoRun) {
       lines += "\tauto-run: " + EscapedProjectText(procedure) + " in " +
                EscapedProjectText(module.name) + "\n";
+    }
+  }
+  if (result.extraction) {
+    for (const std::string& file : result.extraction->files) {
+      lines += "\textracted: " + EscapedForLine(file) + "\n";
+    }
+    if (!result.extraction->problem.empty()) {
+      lines += "\tnot extracted: " + EscapedForLine(result.extraction->problem) + "\n";
     }
   }
   if (found.offset && IsEmptyProject(project)) {

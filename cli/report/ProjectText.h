@@ -3,6 +3,7 @@
 // \t), so no line of a project can be read as a result, whatever the project holds.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,10 @@ const char* ModuleKindName(vba::ModuleKind kind);
 std::string FormatText(const DrawingHeader& drawing);
 // Whether a project read whole holds no line of code in any module.
 bool IsEmptyProject(const vba::Project& project);
+// The level of the project found in a file with macros, and why; none where no project was found.
+// A project of a drawing whose header announces no project section is orphaned: the program that
+// opens the drawing does not load it.
+std::optional<vba::Assessment> ProjectAssessment(const FileResult& result);
 // The lines of a file with macros, each ended by a newline; with `withSource` each module's
 // source follows its line, each of its lines indented by two tabs. Names, source lines and
 // problems are escaped by EscapedProjectText(), the same way on every system.

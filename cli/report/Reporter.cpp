@@ -30,7 +30,9 @@ Reporter::Reporter(const ScanOptions& options, OutputStream& output, OutputStrea
       output_(output),
       errors_(errors),
       meter_(meter),
-      progressAllowed_(errors.IsTerminal() && options.mode != OutputMode::Quiet) {}
+      progressAllowed_(errors.IsTerminal() && options.mode != OutputMode::Quiet) {
+  totals_.failOn = options.failOn;
+}
 
 bool Reporter::Accept(FileResult&& result) {
   totals_.Count(result);

@@ -21,7 +21,7 @@ constexpr auto TickInterval = std::chrono::milliseconds(100);
 constexpr auto StoppedScanGrace = std::chrono::milliseconds(200);
 
 // The bytes that a result holds beyond its fixed size, for the budget of waiting results: its
-// project's text, the sources above all.
+// project's text, the sources and the findings above all.
 std::size_t HeldBytes(const std::optional<FileResult>& result) {
   if (!result || !result->project) {
     return 0;
@@ -33,6 +33,15 @@ std::size_t HeldBytes(const std::optional<FileResult>& result) {
     for (const std::string& procedure : module.autoRun) {
       bytes += sizeof(std::string) + procedure.size();
     }
+    // As many as the source's statements, each with its text: as much as the source at worst.
+    for (const vba::Finding& finding : module.findings) {
+      bytes += sizeof(vba::Finding) + finding.procedure.size() + finding.text.size() +
+               finding.what.size();
+    }
+  }
+  for (const vba::Reach& reach : project.reaches) {
+    bytes += sizeof(vba::Reach) + reach.procedure.size() + reach.module.size() + reach.what.size() +
+             reach.through.size() + reach.throughModule.size();
   }
   return bytes;
 }

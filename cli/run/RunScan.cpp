@@ -12,6 +12,7 @@
 
 #include "cli/os/StandardStreams.h"
 #include "cli/report/Reporter.h"
+#include "cli/run/Extract.h"
 #include "cli/run/OrderedPipeline.h"
 #include "cli/run/ScanState.h"
 #include "cli/walk/FileSelection.h"
@@ -33,15 +34,16 @@ constexpr const char* StandardInputReadOnce = "standard input (\"-\") is read on
 class JobSource {
  public:
   JobSource(const ScanOptions& options, HeldFolders& folders, OrderedPipeline& pipeline,
-            const ScanState* state)
+            const ScanState* state, const Extractor* extractor)
       : selection_(options.extensions, options.globs),
         walker_(selection_, options.followLinks, folders, [&pipeline] { return pipeline.Flush(); }),
         pipeline_(pipeline),
-        consume_([&pipeline, inspection = options.inspection, hash = options.hash,
-                  state](ScanJob&& job) {
+        consume_([&pipeline, inspection = options.inspection, hash = options.hash, state,
+                  extractor](ScanJob&& job) {
           job.inspection = inspection;
           job.hash = hash;
           job.state = state;
+          job.extractor = extractor;
           return pipeline.Submit(std::move(job));
         }),
         standardInputTaken_(options.filesFrom == "-"),
@@ -172,6 +174,11 @@ void SaveState(const ScanOptions& options, const std::optional<ScanState>& state
 }  // namespace
 
 int RunScan(const ScanOptions& options) {
+  // Before any file is scanned: a folder that cannot take the projects ends the run.
+  const std::unique_ptr<Extractor> extractor =
+      options.extractFolder ? OpenExtractor(*options.extractFolder,
+                                            options.inspection == Inspection::ProjectAndSource)
+                            : nullptr;
   OutputStream output(os::StandardOutput);
   OutputStream errors(os::StandardError, 0);
   ReadMeter meter;
@@ -196,7 +203,7 @@ int RunScan(const ScanOptions& options) {
     // takes the bytes in order, so with --hash every file is read front to back.
     const unsigned stripes = jobs == 1 || options.hash ? 1 : MarkerScanner::DefaultStripes();
     OrderedPipeline pipeline(jobs, stripes, reporter, meter, options.mode == OutputMode::Quiet);
-    JobSource source(options, folders, pipeline, state ? &*state : nullptr);
+    JobSource source(options, folders, pipeline, state ? &*state : nullptr, extractor.get());
     bool goOn = true;
     for (const std::string& path : options.paths) {
       goOn = source.SubmitNamedPath(path);

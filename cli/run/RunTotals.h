@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "cli/report/FileResult.h"
 
@@ -20,6 +21,9 @@ struct RunTotals {
   bool outputFailed = false;  // standard output could not be written (other than a closed pipe)
   bool noneSelected = false;  // --ext/--glob left out every entry the walks met
   bool otherFailed = false;   // the run failed outside any file: --state could not be written
+  std::optional<vba::Level> failOn;  // --fail-on: the level that counts in atFailLevel
+  std::uint64_t atFailLevel = 0;     // projects of the level failOn or above
+  std::uint64_t extractFailed = 0;   // projects --extract could not write whole
 
   void Count(const FileResult& result);
 };
@@ -27,5 +31,5 @@ struct RunTotals {
 // Bit 1: the marker was found in at least one file. Bit 2: at least one file could not be
 // scanned or was skipped, or the results or the state could not be written, or a selection took
 // no file.
-// Neither hides the other.
+// Bit 4: with --fail-on, a project of that level or above was found. None hides another.
 int ExitStatus(const RunTotals& totals);

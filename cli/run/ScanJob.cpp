@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "cli/run/Extract.h"
 #include "cli/run/HashingSource.h"
 #include "cli/run/MeteredSource.h"
 #include "cli/run/ScanState.h"
@@ -48,22 +49,33 @@ vba::FoundProject InspectProject(vba::ProjectBytes& bytes, const ScanReport& rep
   }
 }
 
+// Writes the project found, as --extract asks, from the bytes it was read from.
+void Extract(const ScanJob& job, vba::ProjectBytes& bytes,
+             const std::optional<vba::FoundProject>& project, FileResult& result) {
+  if (job.extractor != nullptr && project && project->offset) {
+    result.extraction = job.extractor->Extract(result.path, bytes, *project);
+  }
+}
+
 // Reads the project that a format hid from the scan from its decoded bytes; what could not be
-// read of its container comes first among its problems.
-vba::FoundProject InspectHidden(const HiddenProject& hidden, const ScanReport& report) {
+// read of its container comes first among its problems. --extract writes it from those bytes.
+vba::FoundProject InspectHidden(const HiddenProject& hidden, const ScanReport& report,
+                                const ScanJob& job, FileResult& result) {
   DecodedBytes decoded(hidden.bytes);
   vba::FileBytes bytes(decoded);
-  vba::FoundProject found = InspectProject(bytes, report);
+  std::optional<vba::FoundProject> found = InspectProject(bytes, report);
+  Extract(job, bytes, found, result);
   std::vector<vba::Problem> problems;
   for (const std::string& message : hidden.problems) {
     problems.push_back({vba::ProblemKind::DamagedContainer, hidden.container, message});
   }
   if (!problems.empty()) {
-    found.project.problem = problems.front().message;
-    problems.insert(problems.end(), found.project.problems.begin(), found.project.problems.end());
-    found.project.problems = std::move(problems);
+    found->project.problem = problems.front().message;
+    problems.insert(problems.end(), found->project.problems.begin(),
+                    found->project.problems.end());
+    found->project.problems = std::move(problems);
   }
-  return found;
+  return std::move(*found);
 }
 
 // Scans `metered` and inspects it as the job asks; `reached` tells how far a failed scan came.
@@ -77,17 +89,22 @@ ScanReport ScanInspected(os::ByteSource& metered, const ScanJob& job, FileResult
   if (metered.CurrentSize()) {
     report = scanner.ScanSource(metered, reached);
     if (report.hidden) {
-      project = InspectHidden(*report.hidden, report);
+      project = InspectHidden(*report.hidden, report, job, result);
     } else if (report.markerOffset) {
       vba::FileBytes bytes(metered);
       project = InspectProject(bytes, report);
+      Extract(job, bytes, project, result);
     }
   } else {
     vba::StreamBytes bytes(metered);
     report = scanner.ScanSource(bytes, reached);
     if (report.markerOffset) {
       project = InspectProject(bytes, report);
+      Extract(job, bytes, project, result);
     }
+  }
+  if (project) {
+    project->assembled.reset();  // written out where --extract asked; results wait small
   }
   if (project && job.inspection != Inspection::ProjectAndSource) {
     // Results wait in order for their turn to be printed: only what will be shown is kept.

@@ -9,6 +9,7 @@
 #include "cli/report/FileResult.h"
 #include "scan/os/Folder.h"
 
+class Extractor;
 class MarkerScanner;
 class ReadMeter;
 class ScanState;
@@ -33,6 +34,7 @@ struct ScanJob {
   // --state: the verdicts of the last run, by path; a file whose stamp is the one kept (and, with
   // --hash, whose digest was kept) is not read, and its result is the kept one, "cached".
   const ScanState* state = nullptr;
+  const Extractor* extractor = nullptr;  // --extract: writes each project found
 };
 
 // Carries out a job with the given scanner, its reads counted by `meter`; a failure of the scan

@@ -40,6 +40,7 @@ WrittenDrawing2007 Drawing(bool coded, bool compressed, std::uint32_t projectAdd
 
 const char* const ProjectLines =
     "\tproject: Rozvody, code page 1252, at offset 16 in it\n"
+    "\tlevel: notice (nothing found)\n"
     "\tmodule: ThisDrawing (document), 2 lines of code\n"
     "\tauto-run: AcadDocument_Activate in ThisDrawing\n";
 

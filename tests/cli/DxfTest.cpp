@@ -42,6 +42,7 @@ std::size_t Subclass(const std::string& file, bool binary, const std::string& li
 
 const char* const ProjectLines =
     "\tproject: VBAProject, code page 1252, at offset 0 in it\n"
+    "\tlevel: notice (nothing found)\n"
     "\tmodule: ThisDrawing (document), 2 lines of code\n"
     "\tauto-run: AcadDocument_BeginSave in ThisDrawing\n";
 

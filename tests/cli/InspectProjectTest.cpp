@@ -44,6 +44,7 @@ TestProject CzechProject() {
 std::string CzechProjectLines(std::uint64_t offset) {
   return "\tproject: Výkresy, code page 1250, at offset " + std::to_string(offset) +
          "\n"
+         "\tlevel: notice (nothing found)\n"
          "\tmodule: ThisDrawing (document), 3 lines of code\n"
          "\tmodule: Výpočet (standard), 3 lines of code\n"
          "\tmodule: Trida1 (class), 0 lines of code\n"
@@ -162,6 +163,7 @@ TEST_F(InspectProjectTest, AnEmptyProjectSaysSo) {
   EXPECT_EQ(run.output,
             "empty.dvb: macros\n"
             "\tproject: VBAProject, code page 1252, at offset 0\n"
+            "\tlevel: notice (nothing found)\n"
             "\tmodule: ThisDrawing (document), 0 lines of code\n"
             "\tempty project: no module holds a line of code\n");
 }
@@ -180,6 +182,8 @@ TEST_F(InspectProjectTest, AStreamNameThatTwoEntriesBearIsAProblemNotAnEmptyProj
   EXPECT_EQ(run.output,
             "twins.dvb: macros\n"
             "\tproject: VBAProject, code page 1252, at offset 0\n"
+            // The code its twin holds was not read: the level says so.
+            "\tlevel: notice (nothing found in what could be read)\n"
             "\tmodule: Mod (standard), 0 lines of code\n"
             "\tproblem: module Mod: 2 entries of the VBA storage bear its stream's name as the "
             "compound file compares names (Mod, MOD): which one is meant cannot be told; the "
@@ -209,16 +213,17 @@ TEST_F(InspectProjectTest, JsonGivesEveryFieldAndTheSourceWithSource) {
                         R"("project_section":true,"project_section_address":)" +
                         std::to_string(drawing.projectPages.front()) + "}"));
   Json expected = Json::parse(R"({
-    "offset": 0, "name": "Výkresy", "code_page": 1250, "orphaned": false,
+    "offset": 0, "level": "notice", "reason": "nothing found", "protected": false,
+    "name": "Výkresy", "code_page": 1250, "orphaned": false,
     "modules": [
       {"name": "ThisDrawing", "stream": "ThisDrawing", "kind": "document", "code_lines": 3,
-       "auto_run": ["AcadDocument_BeginSave"],
+       "auto_run": ["AcadDocument_BeginSave"], "findings": [],
        "source": "Attribute VB_Name = \"ThisDrawing\"\r\nPrivate Sub AcadDocument_BeginSave(ByVal FileName As String)\r\n    Uložit\r\nEnd Sub\r\n"},
       {"name": "Výpočet", "stream": "Výpočet", "kind": "standard", "code_lines": 3,
-       "auto_run": ["AutoOpen"],
+       "auto_run": ["AutoOpen"], "findings": [],
        "source": "Attribute VB_Name = \"Výpočet\"\r\n' Spočítá plochu\r\nSub AutoOpen()\r\nEnd Sub\r\n"},
       {"name": "Trida1", "stream": "Trida1", "kind": "class", "code_lines": 0, "auto_run": [],
-       "source": "Attribute VB_Name = \"Trida1\"\r\n"}
+       "findings": [], "source": "Attribute VB_Name = \"Trida1\"\r\n"}
     ],
     "empty": false, "problem": null, "problems": []})");
   expected["offset"] = drawing.compoundFileAt;
@@ -246,6 +251,7 @@ TEST_F(InspectProjectTest, SourceLinesAreIndentedAndEscapedSoThatNoneForgesAResu
   EXPECT_EQ(run.output,
             "a.dvb: macros\n"
             "\tproject: VBAProject, code page 1252, at offset 0\n"
+            "\tlevel: notice (nothing found)\n"
             "\tmodule: Module1 (standard), 3 lines of code\n"
             "\t\tAttribute VB_Name = \"Module1\"\n"
             "\t\tx.dwg: clean\n"
@@ -273,6 +279,7 @@ TEST_F(InspectProjectTest, ProjectTextReadsBackOneWayOnEverySystem) {
   EXPECT_EQ(run.output,
             "a.dvb: macros\n"
             "\tproject: Plans\\\\test, code page 1252, at offset 0\n"
+            "\tlevel: notice (nothing found)\n"
             "\tmodule: Module1\\xe2\\x80\\xaetxt.exe\\xe2\\x80\\xa8\\xe2\\x81\\xa6 (standard), "
             "3 lines of code\n"
             "\t\tAttribute VB_Name = \"Module1\"\n"

@@ -272,6 +272,7 @@ TEST_F(PosixProcessEnvironmentTest, AddressSpaceLimitLeavesTheVerdictWhenAProjec
   const std::string smallLines =
       "small.dvb: macros\n"
       "\tproject: VBAProject, code page 1252, at offset 0\n"
+      "\tlevel: notice (nothing found)\n"
       "\tmodule: ThisDrawing (document), 2 lines of code\n"
       "\tauto-run: AcadStartup in ThisDrawing\n";
 
@@ -363,6 +364,7 @@ TEST_F(PosixProcessEnvironmentTest, AddressSpaceLimitHoldsResultsWaitingBehindAP
     expected += name +
                 ": macros\n"
                 "\tproject: VBAProject, code page 1252, at offset 0\n"
+                "\tlevel: notice (nothing found)\n"
                 "\tmodule: Module1 (standard), 1 line of code\n"
                 "\t\tAttribute VB_Name = \"Module1\"\n"
                 "\t\t" +

@@ -187,6 +187,49 @@ std::vector<unsigned char> DirRecords(const TestProject& project) {
   return bytes;
 }
 
+// `data` encrypted as the PROJECT stream's CMG=, DPB= and GC= values hold it, in hex digits: the
+// seed; the version (2) and the project key (any byte: a reader needs it only to decrypt) each
+// XORed with the seed; then ignored bytes, the
+// data's length in 4 bytes little-endian and the data, each byte XORed with the sum of the
+// encrypted byte two before it and the plain byte before it.
+namespace {
+
+std::string EncryptedHex(unsigned char seed, const Bytes& data) {
+  constexpr unsigned char ProjectKey = 0x5A;
+  Bytes encrypted{seed, static_cast<unsigned char>(seed ^ 2U),
+                  static_cast<unsigned char>(seed ^ ProjectKey)};
+  unsigned char plainBefore = ProjectKey;
+  unsigned char encryptedBefore = encrypted[2];
+  unsigned char encryptedTwoBefore = encrypted[1];
+  const auto put = [&](unsigned char plain) {
+    const auto byte = static_cast<unsigned char>(
+        plain ^ static_cast<unsigned char>(encryptedTwoBefore + plainBefore));
+    encrypted.push_back(byte);
+    encryptedTwoBefore = encryptedBefore;
+    encryptedBefore = byte;
+    plainBefore = plain;
+  };
+  for (unsigned count = 0; count < (seed & 6U) / 2U; ++count) {
+    put(0x07);
+  }
+  const auto length = static_cast<std::uint32_t>(data.size());
+  for (unsigned shift = 0; shift < 32; shift += 8) {
+    put(static_cast<unsigned char>(length >> shift));
+  }
+  for (const unsigned char plain : data) {
+    put(plain);
+  }
+  std::string hex;
+  for (const unsigned char byte : encrypted) {
+    constexpr const char* Digits = "0123456789ABCDEF";
+    hex += Digits[byte >> 4U];
+    hex += Digits[byte & 15U];
+  }
+  return hex;
+}
+
+}  // namespace
+
 std::vector<unsigned char> ProjectText(const TestProject& project) {
   std::string text = "ID=\"{5F2A4B6C-0000-4000-8000-000000000001}\"\r\n";
   for (const TestModule& module : project.modules) {
@@ -206,7 +249,24 @@ std::vector<unsigned char> ProjectText(const TestProject& project) {
     }
   }
   text += "Name=\"" + project.name +
-          "\"\r\nHelpContextID=\"0\"\r\nVersionCompatible32=\"393222000\"\r\n\r\n";
+          "\"\r\nHelpContextID=\"0\"\r\nVersionCompatible32=\"393222000\"\r\n";
+  // The protection state (its user-protected bit set with a password), the password, and the
+  // visibility (0: the modules cannot be viewed).
+  Bytes password{0};
+  if (project.password) {
+    // A password's hash: a reserved 0xFF, the grbits of key and hash, a 4-byte salt, a 20-byte
+    // hash and a 0 terminator, none of them zero but the last.
+    password.assign(29, 0x11);
+    password[0] = 0xFF;
+    password.back() = 0;
+  }
+  text += "CMG=\"" +
+          EncryptedHex(project.protectionSeed,
+                       Bytes{static_cast<unsigned char>(project.password ? 1 : 0), 0, 0, 0}) +
+          "\"\r\nDPB=\"" + EncryptedHex(project.protectionSeed, password) + "\"\r\nGC=\"" +
+          EncryptedHex(project.protectionSeed,
+                       Bytes{static_cast<unsigned char>(project.password ? 0 : 0xFF)}) +
+          "\"\r\n\r\n";
   text +=
       "[Host Extender "
       "Info]\r\n&H00000001={3832D640-CF90-11CF-8E43-00A0C911005A};VBE;&H00000000\r\n\r\n";

@@ -40,6 +40,11 @@ struct TestProject {
   // The storage that holds PROJECT and VBA: u"" the root (a .dvb file), u"Macros" as in a document.
   std::u16string storage{};
   bool projectStream = true;  // false: no PROJECT stream
+  // The PROJECT stream's DPB= holds a password's hash (the project is locked for viewing), else
+  // the one 0 byte of no password; each encrypted with this seed, whose bits 1 and 2 say how many
+  // ignored bytes follow the project key.
+  bool password = false;
+  unsigned char protectionSeed = 0x86;
   // The bytes of VBA/dir as stored, instead of the compressed records of DirRecords().
   std::optional<std::vector<unsigned char>> storedDir{};
   // Further streams of the VBA storage, written as modules' streams are but not listed in the dir

@@ -87,6 +87,16 @@ int main(int argc, char** argv) {
   TestProject big = Drawing();
   big.modules[0].cacheBytes = 5000;  // a module stream in sectors of its own
   Save(folder, "regular-stream", WriteVbaProject(big, 3).bytes);
+  // Code that the findings read: a Declare, calls between procedures, strings, a password.
+  TestProject acting = Drawing();
+  acting.password = true;
+  acting.modules[1].source =
+      "Attribute VB_Name = \"Module1\"\r\n"
+      "Private Declare PtrSafe Function Go Lib \"shell32\" Alias \"ShellExecuteA\" () As Long\r\n"
+      "Sub AutoOpen()\r\n  Run2: UserForm1.Show\r\nEnd Sub\r\n"
+      "Sub Run2()\r\n  Set s = CreateObject(\"WScript.Shell\"): s.Run \"x\" _\r\n"
+      "    & Chr(1) & \"acad.lsp\" ' Kill\r\n  Open \"y\" For Output As #1\r\nEnd Sub\r\n";
+  Save(folder, "findings", WriteVbaProject(acting, 3).bytes);
   Save(folder, "example-no-compression",
        CompressContainer(std::vector<unsigned char>{'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h',
                                                     'i', 'j', 'k', 'l', 'm', 'n', 'o', 'p',

@@ -246,6 +246,7 @@ std::optional<FoundProject> TryCandidate(ProjectBytes& bytes, std::uint64_t star
   }
   FoundProject found;
   found.offset = start;
+  found.size = compoundFile.size();
   found.project = std::move(read.project);
   if (found.project.problem && bound > ProjectReadLimit &&
       compoundFile.size() == ProjectReadLimit) {
@@ -413,11 +414,27 @@ std::optional<FoundProject> FromSection(os::ByteSource& file) {
   }
   FoundProject found;
   found.offset = offset;
+  const std::span<const unsigned char> compoundFile = data.subspan(SectionPrefix);
+  found.size = compoundFile.size();
+  // Its bytes lie in pages with headers between them: kept as assembled, for callers that
+  // write the project out as it is stored.
+  found.assembled = std::make_shared<const std::vector<unsigned char>>(compoundFile.begin(),
+                                                                       compoundFile.end());
   found.project = std::move(read.project);
   return found;
 }
 
 }  // namespace
+
+std::span<const unsigned char> CompoundFileBytes(ProjectBytes& bytes, const FoundProject& found) {
+  if (!found.offset || found.size == 0) {
+    return {};
+  }
+  if (found.assembled) {
+    return *found.assembled;
+  }
+  return bytes.View(*found.offset, static_cast<std::size_t>(found.size));
+}
 
 std::uint64_t FindingReadLimit(std::optional<std::uint64_t> size) {
   return size.value_or(StreamKeptBytes + ProjectReadLimit) + FindingReadExtra;

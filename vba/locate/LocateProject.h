@@ -5,8 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "vba/VbaProject.h"
 #include "vba/locate/ProjectBytes.h"
@@ -27,6 +30,12 @@ struct MarkerPlace {
 struct FoundProject {
   // Where the compound file begins in the scanned file; none when none was found.
   std::optional<std::uint64_t> offset;
+  // How many bytes from `offset` the compound file spans, as its FAT marks its sectors in use (at
+  // most ProjectReadLimit): the bytes the project was read from.
+  std::uint64_t size = 0;
+  // Where the compound file was assembled from a drawing's pages (its bytes do not lie in one run
+  // in the file): those bytes, `size` of them; else none.
+  std::shared_ptr<const std::vector<unsigned char>> assembled;
   // What could be read; its problems say why not all, or why nothing was found.
   Project project;
   // A project found in a drawing whose header announces no project section (0 at 0x24): the
@@ -51,5 +60,11 @@ std::uint64_t FindingReadLimit(std::optional<std::uint64_t> size);
 // parsed once, and all of it reads no more than FindingReadLimit. Never raises for what the bytes
 // hold; raises EInOutError where reading them fails, std::bad_alloc where there is no memory.
 FoundProject LocateProject(ProjectBytes& bytes, const MarkerPlace& marker);
+
+// The bytes of the compound file of a project found in `bytes`, as stored: `found.size` bytes
+// from `found.offset` (fewer where the source ends first), or those assembled from a drawing's
+// pages; none for a project not found. Valid
+// until the next view of `bytes`. Raises EInOutError.
+std::span<const unsigned char> CompoundFileBytes(ProjectBytes& bytes, const FoundProject& found);
 
 }  // namespace vba
