@@ -3,8 +3,14 @@
 
 #include <array>
 
+#include "scan/office/CompoundFormat.h"
+#include "scan/office/ZipFormat.h"
+
 std::span<const HiddenFormat> HiddenFormats() {
-  static const std::array<HiddenFormat, 0> formats{};
+  static const std::array formats{
+      ZipFormat,
+      OfficeCompoundFormat,
+  };
   return formats;
 }
 
