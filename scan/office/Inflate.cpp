@@ -55,11 +55,7 @@ Inflated Inflate(os::ByteSource& file, std::uint64_t offset, std::uint64_t store
   // One byte past the limit tells whether more would come.
   std::array<unsigned char, 1> probe{};
   for (;;) {
-    if (stream.avail_in == 0) {
-      if (consumed == storedSize) {
-        result.damaged = true;  // the data stops before its end
-        break;
-      }
+    if (stream.avail_in == 0 && consumed < storedSize) {
       const auto piece =
           static_cast<std::size_t>(std::min<std::uint64_t>(inputPiece, storedSize - consumed));
       inputPiece = std::min(inputPiece * 2, InputPiece);
@@ -68,8 +64,8 @@ Inflated Inflate(os::ByteSource& file, std::uint64_t offset, std::uint64_t store
       stream.next_in = input.data();
       stream.avail_in = static_cast<uInt>(piece);
     }
-    const bool full = result.bytes.size() == limit;
-    std::size_t before = result.bytes.size();
+    const std::size_t before = result.bytes.size();
+    const bool full = before == limit;
     if (full) {
       stream.next_out = probe.data();
       stream.avail_out = 1;
@@ -86,18 +82,15 @@ Inflated Inflate(os::ByteSource& file, std::uint64_t offset, std::uint64_t store
         break;
       }
     } else {
-      result.bytes.resize(before + (static_cast<std::size_t>(stream.next_out - result.bytes.data()) - before));
+      result.bytes.resize(static_cast<std::size_t>(stream.next_out - result.bytes.data()));
     }
     if (status == Z_STREAM_END) {
       result.ended = true;
       break;
     }
-    if (status != Z_OK && status != Z_BUF_ERROR) {
+    // Z_BUF_ERROR: no progress, which with valid data happens only once the input has run out.
+    if (status != Z_OK) {
       result.damaged = true;
-      break;
-    }
-    if (status == Z_BUF_ERROR && stream.avail_in != 0 && !full) {
-      result.damaged = true;  // no progress with input and room: cannot happen with valid data
       break;
     }
   }
