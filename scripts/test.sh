@@ -36,7 +36,7 @@ done
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs" --target fuzz_marker_search fuzz_vba_project \
-  fuzz_locate_project vba_fuzz_seeds
+  fuzz_locate_project vba_fuzz_seeds fuzz_zip_reader office_fuzz_seeds
 scripts/fuzz.sh "${FUZZ_SECONDS:-60}"
 
 JOBS=$jobs scripts/windows.sh

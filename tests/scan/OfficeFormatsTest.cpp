@@ -9,6 +9,7 @@
 #include "MarkerFixtures.h"
 #include "scan/ScanDrawing.h"
 #include "scan/office/ZipFormat.h"
+#include "tests/support/CompoundFileWriter.h"
 #include "tests/support/MemorySource.h"
 #include "tests/support/OfficeFileWriter.h"
 #include "tests/support/ReferenceScan.h"
@@ -222,5 +223,109 @@ TEST_P(ZipFiles, AreLookedIntoAsFilesAndAsStreams) {
 std::string CaseName(const ::testing::TestParamInfo<Case>& info) { return RowName(info.param.name); }
 
 INSTANTIATE_TEST_SUITE_P(Office, ZipFiles, ::testing::ValuesIn(ZipCases), CaseName);
+
+// The first marker in the file's own bytes, as the plain scan finds it.
+Made MarkerInBytes(const Bytes& bytes) {
+  return {bytes, "marker at " + std::to_string(*ReferenceMarkerOffset(bytes))};
+}
+
+Made PowerPointWith(const PowerPointOptions& options, const std::string& problems = "") {
+  const WrittenPowerPoint written = WritePowerPoint(options);
+  const WrittenCompoundFile& file = written.file;
+  // Where the atom lies in the file: the PowerPoint Document's sectors follow its chain.
+  const std::uint64_t sector = written.storageAt / file.sectorSize;
+  std::uint32_t place = file.StartSector(u"PowerPoint Document");
+  for (std::uint64_t index = 0; index < sector; ++index) {
+    place = file.Get32(file.FatEntryOffset(place));
+  }
+  return {file.bytes, At("PowerPoint compressed storage",
+                         file.SectorOffset(place) + written.storageAt % file.sectorSize) +
+                          problems};
+}
+
+const Case CompoundCases[] = {
+    {"StandardEncryption32",
+     [] { return Made{WriteEncryptedPackage(EncryptionForm::Standard32).bytes, "error 6002"}; }},
+    {"StandardEncryption42",
+     [] { return Made{WriteEncryptedPackage(EncryptionForm::Standard42).bytes, "error 6002"}; }},
+    {"AgileEncryption",
+     [] { return Made{WriteEncryptedPackage(EncryptionForm::Agile).bytes, "error 6002"}; }},
+    {"EncryptionInfoWithoutPackage",
+     [] {
+       CompoundFileWriter writer;
+       writer.AddStream(u"EncryptionInfo", Bytes(200, 4));
+       writer.AddStream(u"Data", Bytes(200, 5));
+       return Made{writer.Write().bytes, "clean"};
+     }},
+    {"EncryptedWordDocument",
+     [] { return Made{WriteWordDocument(true, std::nullopt).bytes, "error 6002"}; }},
+    {"WordDocument", [] { return Made{WriteWordDocument(false, std::nullopt).bytes, "clean"}; }},
+    {"EncryptedWordDocumentWithMacros",
+     [] { return MarkerInBytes(WriteWordDocument(true, SmallProject()).bytes); }},
+    {"WorkbookWithFilePass",
+     [] { return Made{WriteWorkbook(true, std::nullopt).bytes, "error 6002"}; }},
+    {"Workbook", [] { return Made{WriteWorkbook(false, std::nullopt).bytes, "clean"}; }},
+    {"WorkbookWithFilePassAndMacros",
+     [] { return MarkerInBytes(WriteWorkbook(true, SmallProject()).bytes); }},
+    {"PowerPointProject", [] { return PowerPointWith({}); }},
+    {"PowerPointWithoutProject",
+     [] { return Made{WritePowerPoint({.project = std::nullopt}).file.bytes, "clean"}; }},
+    {"PowerPointReferenceToNothing",
+     [] {
+       return PowerPointWith({.reference = 7}, "; the VBA info atom names no compressed storage");
+     }},
+    {"PowerPointStatedSizeDisagrees",
+     [] {
+       const WrittenPowerPoint written = WritePowerPoint({});
+       return PowerPointWith({.statedSize = 5},
+                             "; storage at offset " + std::to_string(written.storageAt) +
+                                 ": stated size 5, inflates to " +
+                                 std::to_string(ProjectFile().size()) + " bytes");
+     }},
+    {"PowerPointDamagedStorage",
+     [] {
+       Bytes damaged = Deflated(ProjectFile(), true);
+       damaged.resize(damaged.size() / 2);
+       return Made{WritePowerPoint({.storedBytes = damaged}).file.bytes, "error 1392"};
+     }},
+    {"DamagedDirectory",
+     [] {
+       WrittenCompoundFile file = WriteWordDocument(true, std::nullopt);
+       file.Put32(0x30, 0xFFFFFF00);  // the directory's first sector
+       return Made{file.bytes, "error 1392"};
+     }},
+    {"FatChainLoop",
+     [] {
+       WrittenCompoundFile file = WriteWorkbook(false, std::nullopt);
+       const std::uint32_t start = file.StartSector(u"Workbook");
+       file.Put32(file.FatEntryOffset(start), start);
+       return Made{file.bytes, "error 1392"};
+     }},
+};
+
+class CompoundFiles : public ::testing::TestWithParam<Case> {};
+
+TEST_P(CompoundFiles, AreLookedIntoAsFilesAndAsStreams) {
+  const Made made = GetParam().make();
+  EXPECT_EQ(Answer(made.bytes, MemorySource::Kind::File), made.answer);
+  EXPECT_EQ(Answer(made.bytes, MemorySource::Kind::Stream), made.answer);
+}
+
+INSTANTIATE_TEST_SUITE_P(Office, CompoundFiles, ::testing::ValuesIn(CompoundCases), CaseName);
+
+TEST(OfficeStreams, KeepBytesUpToTheLimitAndOnlyWhenTheFirstBytesNameTheFormat) {
+  // A zip on standard input larger than what is kept cannot be looked into: never clean.
+  Bytes large = Xml("<a/>");
+  large.resize(HiddenBytesLimit, ' ');
+  const Bytes zip = WriteZip({{.name = "big.xml", .bytes = large, .method = 0}}).bytes;
+  EXPECT_EQ(Answer(zip, MemorySource::Kind::Stream), "error 223");
+  EXPECT_EQ(Answer(zip, MemorySource::Kind::File), "clean");
+  // Other streams keep nothing and are read as before, at any size.
+  Bytes drawing = Ascii("AC1018");
+  drawing.resize(HiddenBytesLimit + 10, 0);
+  EXPECT_EQ(Answer(drawing, MemorySource::Kind::Stream), "clean");
+  // A stream of a few bytes that name a zip is decided at its end.
+  EXPECT_EQ(Answer(Ascii("PK\x03\x04"), MemorySource::Kind::Stream), "error 1392");
+}
 
 }  // namespace

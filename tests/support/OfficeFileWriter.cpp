@@ -225,6 +225,11 @@ WrittenPowerPoint WritePowerPoint(const PowerPointOptions& options) {
   const Bytes end = PowerPointRecord(0, 0, 0x03EA, {});
   documentBody.insert(documentBody.end(), end.begin(), end.end());
   Bytes stream = PowerPointRecord(0xF, 0, 0x03E8, documentBody);
+  // A slide, its text in an atom: the rest of a presentation.
+  Bytes text;
+  AddFiller(text, 4096, 29);
+  const Bytes slide = PowerPointRecord(0xF, 0, 0x03EE, PowerPointRecord(0, 0, 0x0FA8, text));
+  stream.insert(stream.end(), slide.begin(), slide.end());
 
   WrittenPowerPoint written;
   std::uint32_t storageAt = 0;
@@ -264,7 +269,6 @@ WrittenPowerPoint WritePowerPoint(const PowerPointOptions& options) {
   Add16(edit, 0);
   const Bytes editAtom = PowerPointRecord(0, 0, 0x0FF5, edit);
   stream.insert(stream.end(), editAtom.begin(), editAtom.end());
-  AddFiller(stream, 4096, 29);  // the rest of a presentation: slides, masters
 
   CompoundFileWriter writer;
   writer.AddStream(u"PowerPoint Document", std::move(stream));
