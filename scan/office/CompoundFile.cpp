@@ -140,14 +140,17 @@ std::uint64_t CompoundFile::SectorOffset(std::uint32_t sector) const {
 std::vector<std::uint32_t> CompoundFile::Chain(const std::vector<std::uint32_t>& table,
                                                std::uint32_t start, std::uint64_t length) const {
   // `length` 0: to the chain's end; else that many sectors, where the chain must have them.
+  // A sector met twice is a loop.
   std::vector<std::uint32_t> chain;
+  std::vector<bool> met(table.size());
   for (std::uint32_t sector = start; length == 0 || chain.size() < length;) {
     if (sector == EndOfChain && length == 0) {
       break;
     }
-    if (sector > LastSectorNumber || sector >= table.size() || chain.size() >= table.size()) {
+    if (sector > LastSectorNumber || sector >= table.size() || met[sector]) {
       Corrupt();
     }
+    met[sector] = true;
     chain.push_back(sector);
     sector = table[sector];
   }

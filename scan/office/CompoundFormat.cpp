@@ -143,7 +143,7 @@ std::optional<HiddenProject> FindInPowerPoint(const CompoundFile& compound, std:
   if (first != storages.end()) {
     std::rotate(storages.begin(), first, first + 1);
   } else {
-    problems.push_back("the VBA info atom names no compressed storage");
+    problems.emplace_back("the VBA info atom names no compressed storage");
   }
   bool tooLarge = false;
   bool damaged = found.damaged;

@@ -236,6 +236,7 @@ void PlaceMembers(os::ByteSource& file, std::uint64_t directoryAt, std::vector<M
   }
   members = std::move(placed);
   std::vector<const Member*> byPlace;
+  byPlace.reserve(members.size());
   for (const Member& member : members) {
     byPlace.push_back(&member);
   }
@@ -253,9 +254,8 @@ void PlaceMembers(os::ByteSource& file, std::uint64_t directoryAt, std::vector<M
   }
 }
 
-// The member's first bytes, or its bytes up to `limit`; none, with a problem, where its data
-// cannot be read.
-std::optional<Inflated> MemberBytes(os::ByteSource& file, const Member& member, std::size_t limit) {
+// The member's bytes up to `limit`, stored or inflated.
+Inflated MemberBytes(os::ByteSource& file, const Member& member, std::size_t limit) {
   if (member.method == StoredMethod) {
     Inflated stored;
     const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(member.storedSize, limit));
@@ -283,11 +283,11 @@ std::optional<HiddenProject> LookIntoMember(os::ByteSource& file, const Member& 
                 about + "compression method " + std::to_string(member.method) + " is not read");
     return std::nullopt;
   }
-  const std::optional<Inflated> first = MemberBytes(file, member, PeekSize);
-  const bool compound = IsCompoundFile(first->bytes);
-  const bool zip = IsZip(first->bytes);
+  const Inflated first = MemberBytes(file, member, PeekSize);
+  const bool compound = IsCompoundFile(first.bytes);
+  const bool zip = IsZip(first.bytes);
   if (!compound && !zip) {
-    if (first->damaged && first->bytes.size() < PeekSize && first->bytes.size() < member.size) {
+    if (first.damaged && first.bytes.size() < PeekSize) {
       look.Unseen(look.damagedUnseen, about + "its data cannot be inflated");
     }
     return std::nullopt;
@@ -297,7 +297,7 @@ std::optional<HiddenProject> LookIntoMember(os::ByteSource& file, const Member& 
     return std::nullopt;
   }
   const auto limit = static_cast<std::size_t>(std::min<std::uint64_t>(HiddenBytesLimit, look.budget));
-  Inflated all = *MemberBytes(file, member, limit);
+  Inflated all = MemberBytes(file, member, limit);
   look.budget -= all.bytes.size();
   if (all.overLimit) {
     look.Unseen(look.tooLargeUnseen,
