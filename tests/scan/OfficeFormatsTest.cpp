@@ -46,9 +46,9 @@ std::vector<ZipMember> Workbook(const std::string& projectName = "xl/vbaProject.
 }
 
 // What a scan answers: where the project was found, with the problems met, or the error.
-std::string Answer(const Bytes& bytes, MemorySource::Kind kind) {
+std::string Answer(const Bytes& bytes, MemorySource::Kind kind, std::size_t blockSize = 4096) {
   MemorySource source(bytes, kind);
-  MarkerScanner scanner(4096, 1);
+  MarkerScanner scanner(blockSize, 1);
   try {
     const ScanReport report = scanner.ScanSource(source);
     if (report.markerOffset) {
@@ -318,12 +318,13 @@ TEST(OfficeStreams, KeepBytesUpToTheLimitAndOnlyWhenTheFirstBytesNameTheFormat) 
   Bytes large = Xml("<a/>");
   large.resize(HiddenBytesLimit, ' ');
   const Bytes zip = WriteZip({{.name = "big.xml", .bytes = large, .method = 0}}).bytes;
-  EXPECT_EQ(Answer(zip, MemorySource::Kind::Stream), "error 223");
-  EXPECT_EQ(Answer(zip, MemorySource::Kind::File), "clean");
+  constexpr std::size_t Block = MarkerScanner::DefaultBlockSize;
+  EXPECT_EQ(Answer(zip, MemorySource::Kind::Stream, Block), "error 223");
+  EXPECT_EQ(Answer(zip, MemorySource::Kind::File, Block), "clean");
   // Other streams keep nothing and are read as before, at any size.
   Bytes drawing = Ascii("AC1018");
   drawing.resize(HiddenBytesLimit + 10, 0);
-  EXPECT_EQ(Answer(drawing, MemorySource::Kind::Stream), "clean");
+  EXPECT_EQ(Answer(drawing, MemorySource::Kind::Stream, Block), "clean");
   // A stream of a few bytes that name a zip is decided at its end.
   EXPECT_EQ(Answer(Ascii("PK\x03\x04"), MemorySource::Kind::Stream), "error 1392");
 }
