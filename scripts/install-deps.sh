@@ -28,13 +28,20 @@ for option in "$@"; do
   case $option in
     # the style checks (scripts/check-style.sh): the files git lists, the Win32 files with the
     # cross compiler's headers, in the Windows build it configures (whose icon step draws the SVG)
-    --style) packages+=(clang-format clang-tidy git g++-mingw-w64-x86-64-posix libz-mingw-w64-dev librsvg2-bin) ;;
-    # bench/: the tools compared with, and /usr/bin/time for the peak memory
-    --bench) packages+=(ripgrep yara hyperfine time python3) ;;
+    --style)
+      packages+=(clang-format clang-tidy git g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
+        librsvg2-bin)
+      ;;
+    # bench/: the tools compared with, /usr/bin/time for the peak memory, git for the tree that
+    # office-cost.sh compares with
+    --bench) packages+=(ripgrep yara hyperfine time python3 git) ;;
     # the Windows programs: cross compiler, Wine for their tests, NSIS for the installer
     # (the window's icon is drawn from its SVG; its tests make a Czech locale of their own; the
     # engine links zlib statically)
-    --windows) packages+=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 nsis librsvg2-bin locales) ;;
+    --windows)
+      packages+=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 nsis librsvg2-bin
+        locales)
+      ;;
     --list) list=1 ;;
     *) echo "install-deps: unknown option $option" >&2; exit 2 ;;
   esac

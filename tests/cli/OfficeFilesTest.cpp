@@ -58,6 +58,14 @@ TEST_F(OfficeFilesTest, FindsTheProjectsThatOfficeFilesCompress) {
                 "\tmodule: ThisWorkbook (document), 2 lines of code\n"
                 "\tauto-run: Workbook_Open in ThisWorkbook\n")
       << inspected.Describe();
+
+  // And from the inflated storage of a presentation, which the JSON record names.
+  const ProcessResult slides = Run({"--inspect", "--json", "slides.ppt"});
+  const std::vector<Json> slideRecords = ParsedLines(slides);
+  ASSERT_EQ(slideRecords.size(), 2U) << slides.Describe();
+  EXPECT_EQ(slideRecords[0]["hidden_in"]["container"], "PowerPoint compressed storage");
+  EXPECT_EQ(slideRecords[0]["project"]["modules"][0]["name"], "ThisWorkbook") << slides.Describe();
+  EXPECT_EQ(slideRecords[0]["project"]["problems"], Json::array()) << slides.Describe();
 }
 
 TEST_F(OfficeFilesTest, EncryptedOfficeFilesAreErrorsNeverClean) {
