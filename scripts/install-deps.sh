@@ -27,10 +27,11 @@ packages=(
 for option in "$@"; do
   case $option in
     # the style checks (scripts/check-style.sh): the files git lists, the Win32 files with the
-    # cross compiler's headers, in the Windows build it configures (whose icon step draws the SVG)
+    # cross compiler's headers, in the Windows build it configures (whose icon step draws the SVG
+    # and whose engine links zlib)
     --style)
-      packages+=(clang-format clang-tidy git g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
-        librsvg2-bin)
+      packages+=(clang-format clang-tidy git g++-mingw-w64-x86-64-posix librsvg2-bin)
+      packages+=(libz-mingw-w64-dev)
       ;;
     # bench/: the tools compared with, /usr/bin/time for the peak memory, git for the tree that
     # office-cost.sh compares with
@@ -39,8 +40,8 @@ for option in "$@"; do
     # (the window's icon is drawn from its SVG; its tests make a Czech locale of their own; the
     # engine links zlib statically)
     --windows)
-      packages+=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 nsis librsvg2-bin
-        locales)
+      packages+=(g++-mingw-w64-x86-64-posix wine wine64 nsis librsvg2-bin locales)
+      packages+=(libz-mingw-w64-dev)
       ;;
     --list) list=1 ;;
     *) echo "install-deps: unknown option $option" >&2; exit 2 ;;
