@@ -214,6 +214,11 @@ std::optional<HiddenProject> FindInCompoundFile(os::ByteSource& file, std::uint6
     }
   }
   if (const auto document = compound.RootChild(u"PowerPoint Document")) {
+    // A presentation saved with a password keeps its summary encrypted in this stream, and its
+    // records encrypted too.
+    if (compound.RootChild(u"EncryptedSummary")) {
+      throw EInOutError(FileEncrypted);
+    }
     return FindInPowerPoint(compound, *document);
   }
   return std::nullopt;

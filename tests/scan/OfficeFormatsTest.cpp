@@ -268,6 +268,11 @@ const Case CompoundCases[] = {
     {"WorkbookWithFilePassAndMacros",
      [] { return MarkerInBytes(WriteWorkbook(true, SmallProject()).bytes); }},
     {"PowerPointProject", [] { return PowerPointWith({}); }},
+    {"EncryptedPowerPoint",
+     [] {
+       return Made{WritePowerPoint({.project = std::nullopt, .encrypted = true}).file.bytes,
+                   "error 6002"};
+     }},
     {"PowerPointWithoutProject",
      [] { return Made{WritePowerPoint({.project = std::nullopt}).file.bytes, "clean"}; }},
     {"PowerPointReferenceToNothing",

@@ -286,6 +286,9 @@ WrittenPowerPoint WritePowerPoint(const PowerPointOptions& options) {
   AddUtf16(user, u"Test");
   writer.AddStream(u"Current User", PowerPointRecord(0, 0, 0x0FF6, user));
   writer.AddStream(u"\x0005" u"SummaryInformation", Bytes(200, 0));
+  if (options.encrypted) {
+    writer.AddStream(u"EncryptedSummary", Bytes(600, 0x3C));
+  }
   written.file = writer.Write();
   return written;
 }

@@ -39,6 +39,9 @@ struct PowerPointOptions {
   std::optional<std::uint32_t> statedSize{};
   // The compressed bytes stored instead of the project's.
   std::optional<std::vector<unsigned char>> storedBytes{};
+  // Saved with a password: the EncryptedSummary stream beside the document, whose records are
+  // not encrypted here.
+  bool encrypted = false;
 };
 
 struct WrittenPowerPoint {
