@@ -5,7 +5,7 @@
 # drawing, and a folder of many small ones. Then what a zip file itself costs now: a .docx-like
 # zip without a project, scanned by both.
 #
-#   bench/office-cost.sh     (BEFORE=REV ROUNDS=15 SIZE_MIB=512 FILES=5000 BENCH_DIR= CPUS=)
+#   bench/office-cost.sh     (BEFORE=REV ROUNDS=15 SIZE_MIB=512 FILES=5000 BENCH_DIR= CPUS= JOBS=4)
 #
 # The BEFORE tree is exported and built in build/bench-before (release, vbascan only).
 set -euo pipefail
@@ -14,6 +14,7 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh --bench
 before=${BEFORE:-$(git log --diff-filter=A --format=%H -- scan/office/ZipFormat.cpp | tail -n 1)^}
 rounds=${ROUNDS:-15}
+jobs=${JOBS:-4}
 size_mib=${SIZE_MIB:-512}
 files=${FILES:-5000}
 work=${BENCH_DIR:-${TMPDIR:-/tmp}/vbascan-office-cost}
@@ -21,13 +22,13 @@ cpus=()
 [[ -n ${CPUS:-} ]] && cpus=(--cpus "$CPUS")
 
 cmake --preset release >/dev/null
-cmake --build --preset release --target vbascan >/dev/null
+cmake --build --preset release -j "$jobs" --target vbascan >/dev/null
 old=build/bench-before
 rm -rf "$old/src"
 mkdir -p "$old/src"
 git archive "$before" | tar -x -C "$old/src"
 cmake -S "$old/src" -B "$old/release" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$old/release" --target vbascan >/dev/null
+cmake --build "$old/release" -j "$jobs" --target vbascan >/dev/null
 echo "office-cost: before $(git rev-parse --short "$before"), after the working tree" >&2
 
 mkdir -p "$work/drawings"

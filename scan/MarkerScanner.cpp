@@ -103,8 +103,8 @@ class StreamKeep final : public os::ByteSource {
       if (at >= block.size()) {
         break;
       }
-      const auto count = static_cast<std::size_t>(
-          std::min<std::uint64_t>(block.size() - at, into.size() - done));
+      const auto count =
+          static_cast<std::size_t>(std::min<std::uint64_t>(block.size() - at, into.size() - done));
       std::copy_n(block.begin() + static_cast<std::ptrdiff_t>(at), count,
                   into.begin() + static_cast<std::ptrdiff_t>(done));
       done += count;

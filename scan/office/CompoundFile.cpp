@@ -172,7 +172,8 @@ std::vector<std::uint64_t> CompoundFile::Places(std::size_t index, std::uint64_t
     return places;
   }
   if (!InMiniStream(entry)) {
-    for (const std::uint32_t sector : Chain(fat_, entry.start, (count + sectorSize_ - 1) / sectorSize_)) {
+    for (const std::uint32_t sector :
+         Chain(fat_, entry.start, (count + sectorSize_ - 1) / sectorSize_)) {
       if (sector >= sectors_) {
         Corrupt();
       }

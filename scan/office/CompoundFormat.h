@@ -1,7 +1,7 @@
 // Office files in compound form: those encrypted with a password, whose content cannot be seen
 // (EncryptionInfo and EncryptedPackage streams, a .doc whose FIB says encrypted, an .xls with a
-// FILEPASS record, a .ppt with an EncryptedSummary stream), and PowerPoint 97-2003 files, which keep the project zlib-compressed in the
-// "PowerPoint Document" stream.
+// FILEPASS record, a .ppt with an EncryptedSummary stream), and PowerPoint 97-2003 files, which
+// keep the project zlib-compressed in the "PowerPoint Document" stream.
 #pragma once
 
 #include <cstdint>

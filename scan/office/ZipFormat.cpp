@@ -106,8 +106,8 @@ std::optional<Directory> FindDirectory(os::ByteSource& file, std::uint64_t size,
   }
   Directory directory{Get32(tail, *end + 16), Get32(tail, *end + 12), Get16(tail, *end + 10),
                       endAt};
-  const bool zip64 = directory.offset == 0xFFFFFFFF || directory.size == 0xFFFFFFFF ||
-                     directory.entries == 0xFFFF;
+  const bool zip64 =
+      directory.offset == 0xFFFFFFFF || directory.size == 0xFFFFFFFF || directory.entries == 0xFFFF;
   if (zip64) {
     if (endAt < Zip64LocatorSize) {
       look.Unseen(look.damagedUnseen, "no zip64 end of central directory locator");
@@ -156,9 +156,9 @@ void ReadZip64Extra(std::span<const unsigned char> extra, Member& member, bool s
     if (tag == Zip64ExtraTag) {
       const std::span<const unsigned char> field = extra.subspan(at + 4, length);
       std::size_t next = 0;
-      for (auto [wanted, value] : {std::pair{sizeIn, &member.size},
-                                   std::pair{storedSizeIn, &member.storedSize},
-                                   std::pair{headerIn, &member.headerAt}}) {
+      for (auto [wanted, value] :
+           {std::pair{sizeIn, &member.size}, std::pair{storedSizeIn, &member.storedSize},
+            std::pair{headerIn, &member.headerAt}}) {
         if (wanted && next + 8 <= field.size()) {
           *value = Get64(field, next);
           next += 8;
@@ -223,8 +223,8 @@ void PlaceMembers(os::ByteSource& file, std::uint64_t directoryAt, std::vector<M
     }
     const std::vector<unsigned char> header = ReadRange(file, member.headerAt, LocalHeaderSize);
     if (Get32(header, 0) != LocalHeaderSignature) {
-      look.Unseen(look.damagedUnseen, about + "no local header at offset " +
-                                          std::to_string(member.headerAt));
+      look.Unseen(look.damagedUnseen,
+                  about + "no local header at offset " + std::to_string(member.headerAt));
       continue;
     }
     member.dataAt = member.headerAt + LocalHeaderSize + Get16(header, 26) + Get16(header, 28);
@@ -296,7 +296,8 @@ std::optional<HiddenProject> LookIntoMember(os::ByteSource& file, const Member& 
     look.Unseen(look.damagedUnseen, about + "a zip inside a zip inside a zip is not opened");
     return std::nullopt;
   }
-  const auto limit = static_cast<std::size_t>(std::min<std::uint64_t>(HiddenBytesLimit, look.budget));
+  const auto limit =
+      static_cast<std::size_t>(std::min<std::uint64_t>(HiddenBytesLimit, look.budget));
   Inflated all = MemberBytes(file, member, limit);
   look.budget -= all.bytes.size();
   if (all.overLimit) {

@@ -32,7 +32,8 @@ TEST_F(OfficeFilesTest, FindsTheProjectsThatOfficeFilesCompress) {
   const WrittenZip xlsm = Xlsm();
   Write("report.xlsm", Text(xlsm.bytes));
   Write("slides.ppt", Text(WritePowerPoint({.project = Project()}).file.bytes));
-  Write("letter.docx", Text(WriteZip({{.name = "word/document.xml", .bytes = Bytes("<d/>")}}).bytes));
+  Write("letter.docx",
+        Text(WriteZip({{.name = "word/document.xml", .bytes = Bytes("<d/>")}}).bytes));
   const ProcessResult lines = Run({"--no-summary", "letter.docx", "report.xlsm", "slides.ppt"});
   EXPECT_EQ(lines.exitStatus, 1) << lines.Describe();
   EXPECT_EQ(lines.output, "letter.docx: clean\nreport.xlsm: macros\nslides.ppt: macros\n")
@@ -42,9 +43,8 @@ TEST_F(OfficeFilesTest, FindsTheProjectsThatOfficeFilesCompress) {
   const std::vector<Json> records = ParsedLines(json);
   ASSERT_EQ(records.size(), 2U) << json.Describe();
   EXPECT_EQ(records[0]["verdict"], "macros");
-  EXPECT_EQ(records[0]["hidden_in"],
-            (Json{{"container", "zip member xl/vbaProject.bin"},
-                  {"stored_at", xlsm.localHeaders[2]}}));
+  EXPECT_EQ(records[0]["hidden_in"], (Json{{"container", "zip member xl/vbaProject.bin"},
+                                           {"stored_at", xlsm.localHeaders[2]}}));
 
   // --inspect reads the project from the inflated member.
   const ProcessResult inspected = Run({"--inspect", "--no-summary", "report.xlsm"});
@@ -73,12 +73,11 @@ TEST_F(OfficeFilesTest, EncryptedOfficeFilesAreErrorsNeverClean) {
   Write("standard.docx", Text(WriteEncryptedPackage(EncryptionForm::Standard42).bytes));
   Write("secret.doc", Text(WriteWordDocument(true, std::nullopt).bytes));
   Write("secret-macros.xls", Text(WriteWorkbook(true, Project()).bytes));
-  std::vector<ZipMember> members = {{.name = "xl/vbaProject.bin",
-                                     .bytes = WriteVbaProject(Project()).bytes,
-                                     .encrypted = true}};
+  std::vector<ZipMember> members = {
+      {.name = "xl/vbaProject.bin", .bytes = WriteVbaProject(Project()).bytes, .encrypted = true}};
   Write("zipped.xlsm", Text(WriteZip(members).bytes));
-  const ProcessResult lines = Run({"--no-summary", "agile.xlsx", "secret-macros.xls",
-                                   "secret.doc", "standard.docx", "zipped.xlsm"});
+  const ProcessResult lines = Run({"--no-summary", "agile.xlsx", "secret-macros.xls", "secret.doc",
+                                   "standard.docx", "zipped.xlsm"});
   EXPECT_EQ(lines.exitStatus, 3) << lines.Describe();
   EXPECT_EQ(lines.output, "secret-macros.xls: macros\n") << lines.Describe();
   EXPECT_EQ(lines.errors,

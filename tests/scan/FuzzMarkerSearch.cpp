@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool mayBeEncrypted = !expected && header && header->DataEncrypted();
   // An Office file's reader may find a project the bytes hide, or fail to look into the file.
   const auto first = bytes.first(std::min(bytes.size(), DrawingHeaderSize));
-  const bool office = !expected && (office::StartsAsZip(first) || office::StartsAsCompoundFile(first));
+  const bool office =
+      !expected && (office::StartsAsZip(first) || office::StartsAsCompoundFile(first));
   for (const auto kind : {MemorySource::Kind::File, MemorySource::Kind::Stream}) {
     MemorySource source(bytes, kind);
     MarkerScanner scanner(blockSize, stripes);
@@ -48,8 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
     } catch (const EInOutError& error) {
       const int code = error.ErrorCode();
-      const bool officeError =
-          code == FileEncrypted || code == FileTooLarge || code == FileCorrupt;
+      const bool officeError = code == FileEncrypted || code == FileTooLarge || code == FileCorrupt;
       if (!(mayBeEncrypted && code == FileEncrypted) && !(office && officeError)) {
         std::abort();
       }

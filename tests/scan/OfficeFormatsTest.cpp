@@ -20,8 +20,9 @@ namespace {
 
 TestProject SmallProject() {
   TestProject project;
-  project.modules = {{.name = "Module1",
-                      .source = "Attribute VB_Name = \"Module1\"\r\nSub AutoOpen()\r\nEnd Sub\r\n"}};
+  project.modules = {
+      {.name = "Module1",
+       .source = "Attribute VB_Name = \"Module1\"\r\nSub AutoOpen()\r\nEnd Sub\r\n"}};
   return project;
 }
 
@@ -128,7 +129,8 @@ const Case ZipCases[] = {
      }},
     {"ZipsThreeDeepAreNotOpened",
      [] {
-       const Bytes inner = WriteZip({{.name = "in.xlsm", .bytes = WriteZip(Workbook()).bytes}}).bytes;
+       const Bytes inner =
+           WriteZip({{.name = "in.xlsm", .bytes = WriteZip(Workbook()).bytes}}).bytes;
        return Made{WriteZip({{.name = "out.zip", .bytes = inner}}).bytes, "error 1392"};
      }},
     {"EncryptedMember",
@@ -220,7 +222,9 @@ TEST_P(ZipFiles, AreLookedIntoAsFilesAndAsStreams) {
   EXPECT_EQ(Answer(made.bytes, MemorySource::Kind::Stream), made.answer);
 }
 
-std::string CaseName(const ::testing::TestParamInfo<Case>& info) { return RowName(info.param.name); }
+std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
+  return RowName(info.param.name);
+}
 
 INSTANTIATE_TEST_SUITE_P(Office, ZipFiles, ::testing::ValuesIn(ZipCases), CaseName);
 
@@ -245,11 +249,17 @@ Made PowerPointWith(const PowerPointOptions& options, const std::string& problem
 
 const Case CompoundCases[] = {
     {"StandardEncryption32",
-     [] { return Made{WriteEncryptedPackage(EncryptionForm::Standard32).bytes, "error 6002"}; }},
+     [] {
+       return Made{WriteEncryptedPackage(EncryptionForm::Standard32).bytes, "error 6002"};
+     }},
     {"StandardEncryption42",
-     [] { return Made{WriteEncryptedPackage(EncryptionForm::Standard42).bytes, "error 6002"}; }},
+     [] {
+       return Made{WriteEncryptedPackage(EncryptionForm::Standard42).bytes, "error 6002"};
+     }},
     {"AgileEncryption",
-     [] { return Made{WriteEncryptedPackage(EncryptionForm::Agile).bytes, "error 6002"}; }},
+     [] {
+       return Made{WriteEncryptedPackage(EncryptionForm::Agile).bytes, "error 6002"};
+     }},
     {"EncryptionInfoWithoutPackage",
      [] {
        CompoundFileWriter writer;
@@ -258,13 +268,23 @@ const Case CompoundCases[] = {
        return Made{writer.Write().bytes, "clean"};
      }},
     {"EncryptedWordDocument",
-     [] { return Made{WriteWordDocument(true, std::nullopt).bytes, "error 6002"}; }},
-    {"WordDocument", [] { return Made{WriteWordDocument(false, std::nullopt).bytes, "clean"}; }},
+     [] {
+       return Made{WriteWordDocument(true, std::nullopt).bytes, "error 6002"};
+     }},
+    {"WordDocument",
+     [] {
+       return Made{WriteWordDocument(false, std::nullopt).bytes, "clean"};
+     }},
     {"EncryptedWordDocumentWithMacros",
      [] { return MarkerInBytes(WriteWordDocument(true, SmallProject()).bytes); }},
     {"WorkbookWithFilePass",
-     [] { return Made{WriteWorkbook(true, std::nullopt).bytes, "error 6002"}; }},
-    {"Workbook", [] { return Made{WriteWorkbook(false, std::nullopt).bytes, "clean"}; }},
+     [] {
+       return Made{WriteWorkbook(true, std::nullopt).bytes, "error 6002"};
+     }},
+    {"Workbook",
+     [] {
+       return Made{WriteWorkbook(false, std::nullopt).bytes, "clean"};
+     }},
     {"WorkbookWithFilePassAndMacros",
      [] { return MarkerInBytes(WriteWorkbook(true, SmallProject()).bytes); }},
     {"PowerPointProject", [] { return PowerPointWith({}); }},
@@ -274,7 +294,9 @@ const Case CompoundCases[] = {
                    "error 6002"};
      }},
     {"PowerPointWithoutProject",
-     [] { return Made{WritePowerPoint({.project = std::nullopt}).file.bytes, "clean"}; }},
+     [] {
+       return Made{WritePowerPoint({.project = std::nullopt}).file.bytes, "clean"};
+     }},
     {"PowerPointReferenceToNothing",
      [] {
        return PowerPointWith({.reference = 7}, "; the VBA info atom names no compressed storage");

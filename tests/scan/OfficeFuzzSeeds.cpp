@@ -22,10 +22,11 @@ std::vector<unsigned char> Text(const std::string& text) { return {text.begin(),
 std::vector<ZipMember> Members(bool dataDescriptor) {
   TestProject project;
   project.modules = {{.name = "Module1", .source = "Attribute VB_Name = \"Module1\"\r\n"}};
-  return {{.name = "[Content_Types].xml", .bytes = Text("<Types/>"),
-           .dataDescriptor = dataDescriptor},
-          {.name = "xl/vbaProject.bin", .bytes = WriteVbaProject(project).bytes,
-           .dataDescriptor = dataDescriptor}};
+  return {
+      {.name = "[Content_Types].xml", .bytes = Text("<Types/>"), .dataDescriptor = dataDescriptor},
+      {.name = "xl/vbaProject.bin",
+       .bytes = WriteVbaProject(project).bytes,
+       .dataDescriptor = dataDescriptor}};
 }
 
 }  // namespace
@@ -41,8 +42,7 @@ int main(int argc, char** argv) {
   Save(folder, "zip64", WriteZip(Members(false), {.zip64 = true}).bytes);
   Save(folder, "nested",
        WriteZip({{.name = "a.xlsm", .bytes = WriteZip(Members(false)).bytes}}).bytes);
-  Save(folder, "comment", WriteZip({{.name = "a.txt", .bytes = Text("text")}},
-                                   {.comment = "comment"})
-                              .bytes);
+  Save(folder, "comment",
+       WriteZip({{.name = "a.txt", .bytes = Text("text")}}, {.comment = "comment"}).bytes);
   return 0;
 }

@@ -101,10 +101,10 @@ Bytes AgileEncryptionInfo() {
 
 WrittenCompoundFile WriteEncryptedPackage(EncryptionForm form) {
   CompoundFileWriter writer;
-  writer.AddStream(u"EncryptionInfo", form == EncryptionForm::Agile
-                                          ? AgileEncryptionInfo()
-                                          : StandardEncryptionInfo(
-                                                form == EncryptionForm::Standard32 ? 3 : 4));
+  writer.AddStream(u"EncryptionInfo",
+                   form == EncryptionForm::Agile
+                       ? AgileEncryptionInfo()
+                       : StandardEncryptionInfo(form == EncryptionForm::Standard32 ? 3 : 4));
   // The package's size, then its bytes encrypted in whole blocks.
   Bytes package;
   Add32(package, 9000);
@@ -116,13 +116,24 @@ WrittenCompoundFile WriteEncryptedPackage(EncryptionForm form) {
   Add32(version, 60);
   AddUtf16(version, u"Microsoft.Container.DataSpaces");
   Add32(version, 0x00010001);
-  writer.AddStream(u"\x0006" u"DataSpaces/Version", version);
-  writer.AddStream(u"\x0006" u"DataSpaces/DataSpaceMap", Bytes(112, 0x08));
-  writer.AddStream(u"\x0006" u"DataSpaces/DataSpaceInfo/StrongEncryptionDataSpace",
-                   Bytes(64, 0x08));
-  writer.AddStream(u"\x0006" u"DataSpaces/TransformInfo/StrongEncryptionTransform/"
-                   u"\x0006" u"Primary",
-                   Bytes(200, 0x58));
+  writer.AddStream(
+      u"\x0006"
+      u"DataSpaces/Version",
+      version);
+  writer.AddStream(
+      u"\x0006"
+      u"DataSpaces/DataSpaceMap",
+      Bytes(112, 0x08));
+  writer.AddStream(
+      u"\x0006"
+      u"DataSpaces/DataSpaceInfo/StrongEncryptionDataSpace",
+      Bytes(64, 0x08));
+  writer.AddStream(
+      u"\x0006"
+      u"DataSpaces/TransformInfo/StrongEncryptionTransform/"
+      u"\x0006"
+      u"Primary",
+      Bytes(200, 0x58));
   return writer.Write();
 }
 
@@ -136,7 +147,7 @@ WrittenCompoundFile WriteWordDocument(bool encrypted, const std::optional<TestPr
   Add16(word, 0);       // pnNext
   // fWhichTblStm (1Table), and fEncrypted where asked.
   Add16(word, 0x0200U | (encrypted ? 0x0100U : 0U));
-  Add16(word, 0x00BF);               // nFibBack
+  Add16(word, 0x00BF);                // nFibBack
   Add32(word, encrypted ? 52U : 0U);  // lKey: the size of the encryption header
   AddFiller(word, 6000 - word.size(), 5);
   writer.AddStream(u"WordDocument", std::move(word));
@@ -218,7 +229,8 @@ WrittenPowerPoint WritePowerPoint(const PowerPointOptions& options) {
     Add32(vbaAtom, options.reference.value_or(StoragePersistId));
     Add32(vbaAtom, 1);  // fHasMacros
     Add32(vbaAtom, 2);  // version
-    const Bytes container = PowerPointRecord(0xF, 0, 0x03FF, PowerPointRecord(2, 0, 0x0400, vbaAtom));
+    const Bytes container =
+        PowerPointRecord(0xF, 0, 0x03FF, PowerPointRecord(2, 0, 0x0400, vbaAtom));
     const Bytes list = PowerPointRecord(0xF, 0, 0x07D0, container);
     documentBody.insert(documentBody.end(), list.begin(), list.end());
   }
@@ -257,11 +269,11 @@ WrittenPowerPoint WritePowerPoint(const PowerPointOptions& options) {
   stream.insert(stream.end(), directoryAtom.begin(), directoryAtom.end());
   const auto editAt = static_cast<std::uint32_t>(stream.size());
   Bytes edit;
-  Add32(edit, 0);       // lastSlideIdRef
-  Add16(edit, 0);       // version
-  edit.push_back(0);    // minor version
-  edit.push_back(3);    // major version
-  Add32(edit, 0);       // offsetLastEdit: the first edit
+  Add32(edit, 0);     // lastSlideIdRef
+  Add16(edit, 0);     // version
+  edit.push_back(0);  // minor version
+  edit.push_back(3);  // major version
+  Add32(edit, 0);     // offsetLastEdit: the first edit
   Add32(edit, directoryAt);
   Add32(edit, DocumentPersistId);
   Add32(edit, count);  // persistIdSeed
@@ -273,19 +285,22 @@ WrittenPowerPoint WritePowerPoint(const PowerPointOptions& options) {
   CompoundFileWriter writer;
   writer.AddStream(u"PowerPoint Document", std::move(stream));
   Bytes user;
-  Add32(user, 0x14);          // size
-  Add32(user, 0xE391C05F);    // headerToken: not encrypted
-  Add32(user, editAt);        // offsetToCurrentEdit
-  Add16(user, 4);             // lenUserName
-  Add16(user, 0x03F4);        // docFileVersion
-  user.push_back(3);          // major, minor version
+  Add32(user, 0x14);        // size
+  Add32(user, 0xE391C05F);  // headerToken: not encrypted
+  Add32(user, editAt);      // offsetToCurrentEdit
+  Add16(user, 4);           // lenUserName
+  Add16(user, 0x03F4);      // docFileVersion
+  user.push_back(3);        // major, minor version
   user.push_back(0);
   Add16(user, 0);
   user.insert(user.end(), {'T', 'e', 's', 't'});
   Add32(user, 8);  // relVersion
   AddUtf16(user, u"Test");
   writer.AddStream(u"Current User", PowerPointRecord(0, 0, 0x0FF6, user));
-  writer.AddStream(u"\x0005" u"SummaryInformation", Bytes(200, 0));
+  writer.AddStream(
+      u"\x0005"
+      u"SummaryInformation",
+      Bytes(200, 0));
   if (options.encrypted) {
     writer.AddStream(u"EncryptedSummary", Bytes(600, 0x3C));
   }

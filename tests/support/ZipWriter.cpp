@@ -83,8 +83,7 @@ WrittenZip WriteZip(const std::vector<ZipMember>& members, const ZipOptions& opt
   };
   std::vector<Written> written;
   for (const ZipMember& member : members) {
-    std::vector<unsigned char> data =
-        member.method == 8 ? Deflated(member.bytes) : member.bytes;
+    std::vector<unsigned char> data = member.method == 8 ? Deflated(member.bytes) : member.bytes;
     if (member.encrypted) {
       data.insert(data.begin(), 12, 0x5A);
       for (unsigned char& byte : data) {
@@ -105,7 +104,9 @@ WrittenZip WriteZip(const std::vector<ZipMember>& members, const ZipOptions& opt
     const bool later = member.dataDescriptor;
     Add32(out, later ? 0 : crc);
     Add32(out, later ? 0 : (options.zip64 ? Saturated : static_cast<std::uint32_t>(data.size())));
-    Add32(out, later ? 0 : (options.zip64 ? Saturated : static_cast<std::uint32_t>(member.bytes.size())));
+    Add32(out, later
+                   ? 0
+                   : (options.zip64 ? Saturated : static_cast<std::uint32_t>(member.bytes.size())));
     Add16(out, static_cast<std::uint16_t>(member.name.size()));
     Add16(out, options.zip64 ? 20 : 0);
     AddText(out, member.name);
