@@ -84,7 +84,10 @@ ScanReport ScanMetered(os::ByteSource& source, const ScanJob& job, FileResult& r
   } else {
     vba::StreamBytes bytes(metered);
     report = scanner.ScanSource(bytes, reached);
-    if (report.markerOffset) {
+    // A stream's hidden project was decoded from the bytes the scan kept of it.
+    if (report.hidden) {
+      project = InspectHidden(*report.hidden, report);
+    } else if (report.markerOffset) {
       project = InspectProject(bytes, report);
     }
   }

@@ -101,6 +101,16 @@ TEST_F(OfficeFilesTest, StandardInputIsLookedIntoAsAFileIs) {
   const ProcessResult found = Run({"--no-summary", "-"}, xlsm);
   EXPECT_EQ(found.exitStatus, 1) << found.Describe();
   EXPECT_EQ(found.output, "-: macros\n") << found.Describe();
+  // --inspect reads the project from the member inflated out of the bytes kept.
+  const ProcessResult inspected = Run({"--inspect", "--no-summary", "-"}, xlsm);
+  EXPECT_EQ(inspected.exitStatus, 1) << inspected.Describe();
+  ASSERT_GE(Pieces(inspected.output).size(), 4U) << inspected.Describe();
+  EXPECT_EQ(Pieces(inspected.output).at(1),
+            "\tfound in: zip member xl/vbaProject.bin, stored at offset " +
+                std::to_string(Xlsm().localHeaders[2]))
+      << inspected.Describe();
+  EXPECT_EQ(Pieces(inspected.output).at(3), "\tmodule: ThisWorkbook (document), 2 lines of code")
+      << inspected.Describe();
 
   ProcessRequest encrypted;
   encrypted.standardInput = Text(WriteEncryptedPackage(EncryptionForm::Standard32).bytes);
