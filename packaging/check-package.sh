@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes the Debian packages from a configured build folder into a scratch folder and checks them:
 # vbascan holds the scanner, its manual page and the documentation, and depends on nothing but the
-# C and C++ runtimes; vbatest holds the window, its icon, desktop entry and manual page, depends on
+# C and C++ runtimes and zlib; vbatest holds the window, its icon, desktop entry and manual page, depends on
 # Qt and on vbascan, and names what the window needs to look as designed. None of their files
 # holds the marker.
 set -euo pipefail
@@ -53,11 +53,11 @@ Lacks "$scanner" "${window_files[@]}"
 Holds "$window" "${window_files[@]}"
 Lacks "$window" "${scanner_files[@]}"
 
-# The scanner needs the C and C++ runtimes only; the window Qt Widgets and the scanner of its
-# own version.
+# The scanner needs the C and C++ runtimes and zlib (for Office zip files) only; the window Qt
+# Widgets and the scanner of its own version.
 depends=$(dpkg-deb --field "$scanner" Depends)
-others=$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//' | grep -vx -e libc6 -e libgcc-s1 -e libstdc++6 || true)
-[[ -z $others ]] || Fail "vbascan depends on more than the C and C++ runtimes: $depends"
+others=$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//' | grep -vx -e libc6 -e libgcc-s1 -e libstdc++6 -e zlib1g || true)
+[[ -z $others ]] || Fail "vbascan depends on more than the C and C++ runtimes and zlib: $depends"
 [[ -z $(dpkg-deb --field "$scanner" Recommends) ]] ||
   Fail "vbascan recommends: $(dpkg-deb --field "$scanner" Recommends)"
 depends=$(dpkg-deb --field "$window" Depends)

@@ -21,6 +21,10 @@ std::string MessageFor(int errorCode) {
       return "Invalid numeric input";
     case FileEncrypted:
       return "File is encrypted";
+    case FileTooLarge:
+      return "File is too large to look into";
+    case FileCorrupt:
+      return "File is corrupt";
     default:
       return "I/O error " + std::to_string(errorCode);
   }

@@ -17,6 +17,12 @@ enum InOutErrorCode : int {
   // A drawing whose data is encrypted, where the marker cannot be seen (Windows' own number for an
   // encrypted file).
   FileEncrypted = 6002,
+  // A container (an Office zip file, a stream of one) whose content is larger than the scan looks
+  // into, where the marker may be hidden.
+  FileTooLarge = 223,
+  // A container whose content cannot be read where the marker may be hidden (Windows' own number
+  // for a corrupt file).
+  FileCorrupt = 1392,
 };
 
 class EInOutError : public std::runtime_error {

@@ -1,7 +1,10 @@
 // The scan: front to back in blocks, or in stripes on several threads for large files.
 #include <algorithm>
 #include <array>
+#include <new>
+#include <span>
 #include <thread>
+#include <vector>
 
 #include "BlockReader.h"
 #include "DrawingHeader.h"
@@ -12,6 +15,9 @@
 #include "StripedScan.h"
 #include "dxf/DxfProject.h"
 #include "hidden/HiddenProject.h"
+#include "office/CompoundFile.h"
+#include "office/CompoundFormat.h"
+#include "office/ZipFormat.h"
 
 namespace {
 
@@ -28,19 +34,119 @@ ScanReport FoundAt(std::uint64_t markerOffset, std::optional<std::uint64_t> size
           std::nullopt};
 }
 
+// The most bytes of a stream kept for a look into them at its end, in pieces of KeptPiece.
+constexpr std::size_t StreamKeptLimit = HiddenBytesLimit;
+constexpr std::size_t KeptPiece = std::size_t{1} << 20U;
+
+// A stream cannot be read again: where its first bytes name an Office zip or compound file, its
+// bytes are kept as they pass, in pieces (never copied all at once), up to
+// StreamKeptLimit, for the format's reader to look into at the end. Every other stream keeps
+// nothing. Where no memory is left to keep them, the scan goes on and only a look at the end
+// fails.
+class StreamKeep final : public os::ByteSource {
+ public:
+  void Take(const FirstBytes& firstBytes, std::span<const unsigned char> block) {
+    if (state_ != State::Undecided && state_ != State::Keeping) {
+      return;
+    }
+    if (size_ + block.size() > StreamKeptLimit) {
+      Drop(State::Overflowed);
+      return;
+    }
+    try {
+      for (std::span<const unsigned char> rest = block; !rest.empty();) {
+        if (blocks_.empty() || blocks_.back().size() == KeptPiece) {
+          starts_.push_back(size_);
+          blocks_.emplace_back().reserve(KeptPiece);
+        }
+        const std::size_t count = std::min(rest.size(), KeptPiece - blocks_.back().size());
+        blocks_.back().insert(blocks_.back().end(), rest.begin(),
+                              rest.begin() + static_cast<std::ptrdiff_t>(count));
+        size_ += count;
+        rest = rest.subspan(count);
+      }
+    } catch (const std::bad_alloc&) {
+      Drop(State::OutOfMemory);
+      return;
+    }
+    if (state_ == State::Undecided &&
+        firstBytes.Bytes().size() >= office::CompoundSignature.size()) {
+      if (Named(firstBytes)) {
+        state_ = State::Keeping;
+      } else {
+        Drop(State::Dropped);
+      }
+    }
+  }
+  // Whether the reader of the stream's format is to look into the bytes kept, once it has ended.
+  // Raises FileTooLarge where there were more than the limit, std::bad_alloc where there was no
+  // memory to keep them.
+  [[nodiscard]] bool Kept(const FirstBytes& firstBytes) const {
+    if (state_ == State::Overflowed) {
+      throw EInOutError(FileTooLarge);
+    }
+    if (state_ == State::OutOfMemory) {
+      throw std::bad_alloc();
+    }
+    return state_ == State::Keeping || (state_ == State::Undecided && Named(firstBytes));
+  }
+
+  std::optional<std::uint64_t> CurrentSize() override { return size_; }
+  std::size_t ReadAt(std::uint64_t offset, std::span<unsigned char> into) override {
+    std::size_t done = 0;
+    // The block that holds `offset`: the last that starts at or before it.
+    const auto after = static_cast<std::size_t>(
+        std::upper_bound(starts_.begin(), starts_.end(), offset) - starts_.begin());
+    for (std::size_t index = after - 1; after > 0 && index < blocks_.size() && done < into.size();
+         ++index) {
+      const std::vector<unsigned char>& block = blocks_[index];
+      const std::uint64_t at = offset + done - starts_[index];
+      if (at >= block.size()) {
+        break;
+      }
+      const auto count =
+          static_cast<std::size_t>(std::min<std::uint64_t>(block.size() - at, into.size() - done));
+      std::copy_n(block.begin() + static_cast<std::ptrdiff_t>(at), count,
+                  into.begin() + static_cast<std::ptrdiff_t>(done));
+      done += count;
+    }
+    return done;
+  }
+
+ private:
+  enum class State { Undecided, Keeping, Dropped, Overflowed, OutOfMemory };
+  static bool Named(const FirstBytes& firstBytes) {
+    return office::StartsAsZip(firstBytes.Bytes()) ||
+           office::StartsAsCompoundFile(firstBytes.Bytes());
+  }
+  void Drop(State state) {
+    state_ = state;
+    blocks_ = {};
+    starts_ = {};
+  }
+  State state_ = State::Undecided;
+  std::vector<std::vector<unsigned char>> blocks_;
+  std::vector<std::uint64_t> starts_;  // of each block in the stream
+  std::uint64_t size_ = 0;
+};
+
 // The report of a scan that read `bytesRead` bytes of `source` without meeting the marker: a
-// project that the file's format hides from the scan, when a reader of that format finds one.
-// Raises FileEncrypted for a drawing whose data is encrypted, its header kept in `reached`: the
-// marker may be hidden there.
+// project that the file's format hides from the scan, when a reader of that format finds one; for
+// a stream, in the bytes `kept`. Raises FileEncrypted for a drawing whose data is encrypted, its
+// header kept in `reached`: the marker may be hidden there.
 ScanReport AbsentAfter(os::ByteSource& source, std::uint64_t bytesRead,
                        std::optional<std::uint64_t> size, const FirstBytes& firstBytes,
-                       ScanProgress& reached) {
+                       StreamKeep& kept, ScanProgress& reached) {
   std::optional<DrawingHeader> drawing = ReadDrawingHeader(firstBytes.Bytes());
+  std::optional<HiddenProject> hidden;
   if (size) {
-    if (auto hidden = FindHiddenProject(source, *size, firstBytes.Bytes())) {
-      return {ScanOutcome::MarkerFound, std::nullopt,     bytesRead, size,
-              std::move(drawing),       std::move(hidden)};
-    }
+    hidden = FindHiddenProject(source, *size, firstBytes.Bytes());
+  } else if (kept.Kept(firstBytes)) {
+    hidden = FindHiddenProject(kept, *kept.CurrentSize(), firstBytes.Bytes());
+  }
+  if (hidden) {
+    return {ScanOutcome::MarkerFound, std::nullopt,     bytesRead, size,
+            std::move(drawing),       std::move(hidden)};
   }
   if (drawing && drawing->DataEncrypted()) {
     reached.drawing = std::move(drawing);
@@ -120,6 +226,7 @@ ScanReport MarkerScanner::ScanSource(os::ByteSource& unwatched, ScanProgress& re
     endTest.reset();
   }
   BlockReader reader(source, std::span(Buffers(1)[0].Data(), blockSize_), position, endTest);
+  StreamKeep kept;
   try {
     for (std::uint64_t blockStart = reader.Position();; blockStart = reader.Position()) {
       const std::span<const unsigned char> block = reader.Next();
@@ -128,6 +235,9 @@ ScanReport MarkerScanner::ScanSource(os::ByteSource& unwatched, ScanProgress& re
       }
       if (!firstBytes.Full()) {
         firstBytes.Keep(blockStart, block);
+      }
+      if (!reader.Size()) {
+        kept.Take(firstBytes, block);
       }
       if (const auto markerEnd = matcher.Feed(block)) {
         return FoundAt(blockStart + *markerEnd - VbaProjectMarker.size(), reader.Size(),
@@ -144,7 +254,7 @@ ScanReport MarkerScanner::ScanSource(os::ByteSource& unwatched, ScanProgress& re
   }
   // An encrypted drawing fails only once it was read to its end.
   reached = {reader.Position(), reader.Size(), std::nullopt};
-  return AbsentAfter(source, reader.Position(), reader.Size(), firstBytes, reached);
+  return AbsentAfter(source, reader.Position(), reader.Size(), firstBytes, kept, reached);
 }
 
 ScanReport MarkerScanner::ScanPath(const std::string& path) {

@@ -17,6 +17,13 @@ printf '\x03AC1018%018d\x01\0\0\0%012d' 0 0 >"$corpus/encrypted-drawing"
 "$build/tests/scan/fuzz_marker_search" -max_total_time="$seconds" -max_len=4096 \
   -print_final_stats=1 "$corpus" 2>&1 | tail -n 25
 
+# The zip reader's seeds: Office zip files of the test writer.
+corpus=$build/corpus-zip
+mkdir -p "$corpus"
+"$build/tests/scan/office_fuzz_seeds" "$corpus"
+"$build/tests/scan/fuzz_zip_reader" -max_total_time="$seconds" -max_len=65536 -timeout=10 \
+  -rss_limit_mb=2048 -print_final_stats=1 "$corpus" 2>&1 | tail -n 25
+
 # The project reader's seeds: the test writer's projects and the compression's worked examples.
 corpus=$build/corpus-vba
 mkdir -p "$corpus"

@@ -9,6 +9,8 @@ set -euo pipefail
 packages=(
   # build (make: the generator of a plain `cmake -S . -B build`, as the README shows it)
   cmake ninja-build make g++ pkgconf
+  # the engine's reader of Office zip files inflates their members
+  zlib1g-dev
   # engine tests, benchmarks and the fuzz targets
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev util-linux
   # command-line tool (jq: the README's examples, run as a test, pipe into it)
@@ -28,14 +30,22 @@ packages=(
 for option in "$@"; do
   case $option in
     # the style checks (scripts/check-style.sh): the files git lists, the Win32 files with the
-    # cross compiler's headers, in the Windows build it configures (whose icon step draws the SVG)
-    --style) packages+=(clang-format clang-tidy git g++-mingw-w64-x86-64-posix librsvg2-bin) ;;
+    # cross compiler's headers, in the Windows build it configures (whose icon step draws the SVG
+    # and whose engine links zlib)
+    --style)
+      packages+=(clang-format clang-tidy git g++-mingw-w64-x86-64-posix librsvg2-bin)
+      packages+=(libz-mingw-w64-dev)
+      ;;
     # bench/: the tools compared with, /usr/bin/time for the peak memory, git for a build of an
     # earlier revision
     --bench) packages+=(ripgrep yara hyperfine time python3 git) ;;
     # the Windows programs: cross compiler, Wine for their tests, NSIS for the installer
-    # (the window's icon is drawn from its SVG; its tests make a Czech locale of their own)
-    --windows) packages+=(g++-mingw-w64-x86-64-posix wine wine64 nsis librsvg2-bin locales) ;;
+    # (the window's icon is drawn from its SVG; its tests make a Czech locale of their own; the
+    # engine links zlib statically)
+    --windows)
+      packages+=(g++-mingw-w64-x86-64-posix wine wine64 nsis librsvg2-bin locales)
+      packages+=(libz-mingw-w64-dev)
+      ;;
     --list) list=1 ;;
     *) echo "install-deps: unknown option $option" >&2; exit 2 ;;
   esac

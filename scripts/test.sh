@@ -40,7 +40,8 @@ cmake --build --preset fuzz -j "$jobs" --target \
   fuzz_vba_project fuzz_locate_project vba_fuzz_seeds \
   fuzz_drawing_2004 \
   fuzz_drawing_2007 drawing_2007_fuzz_seeds \
-  fuzz_dxf_project dxf_fuzz_seeds
+  fuzz_dxf_project dxf_fuzz_seeds \
+  fuzz_zip_reader office_fuzz_seeds
 scripts/fuzz.sh "${FUZZ_SECONDS:-60}"
 
 JOBS=$jobs scripts/windows.sh

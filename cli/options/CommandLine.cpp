@@ -31,15 +31,18 @@ constexpr const char* VerdictHelp = R"(What the verdict means:
   VBA_PROJECT in two-byte little-endian characters (21 bytes). It tells that a project is
   embedded, not that the project holds code. "clean" means that the marker occurs nowhere in
   the file's bytes. Every byte is read; beyond the first bytes of a drawing's header nothing
-  in the file is interpreted.
-  Not visible to this scan: a project inside a zip container (.docm, .xlsm, .pptm and the
-  like), a drawing saved as ASCII DXF. A drawing of the 2004 format or later (AC1018,
-  AC1021, AC1024, AC1027 or AC1032, then five zero bytes) whose header says its data is
-  encrypted, and in which the marker is not found, is an error ("File is encrypted", code
-  6002), never "clean": the marker cannot be seen there. A drawing of the 2007 format
-  (AC1021) without the marker is read through its page and section maps: its project section
-  may be coded or compressed, which hides the marker; "macros" when the decoded section holds
-  it, or when a project section is named but cannot be read whole.)";
+  in the file is interpreted, but for Office files that hide the project: in a zip (.docm,
+  .xlsm, .pptm and the like) each member that is a compound file is inflated and searched,
+  in a PowerPoint 97-2003 file the compressed project.
+  Not visible to this scan: Excel 4 macro sheets, Office files saved as XML or MHT. A
+  drawing of the 2004 format or later (AC1018, AC1021, AC1024, AC1027 or AC1032, then five
+  zero bytes) whose header says its data is encrypted, and an Office file encrypted with a
+  password, in which the marker is not found, are an error ("File is encrypted", code 6002),
+  never "clean": the marker cannot be seen there. A drawing of the 2007 format (AC1021)
+  without the marker is read through its page and section maps: its project section may be
+  coded or compressed, which hides the marker; "macros" when the decoded section holds it,
+  or when a project section is named but cannot be read whole. A DXF drawing's VBA_PROJECT
+  object is decoded: "macros" when its bytes hold the marker.)";
 
 constexpr const char* InspectHelp = R"(What --inspect shows:
   Under the line of each file with macros, lines that begin with a tab (which no printed

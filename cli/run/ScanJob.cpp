@@ -98,7 +98,10 @@ ScanReport ScanInspected(os::ByteSource& metered, const ScanJob& job, FileResult
   } else {
     vba::StreamBytes bytes(metered);
     report = scanner.ScanSource(bytes, reached);
-    if (report.markerOffset) {
+    // A stream's hidden project was decoded from the bytes the scan kept of it.
+    if (report.hidden) {
+      project = InspectHidden(*report.hidden, report, job, result);
+    } else if (report.markerOffset) {
       project = InspectProject(bytes, report);
       Extract(job, bytes, project, result);
     }

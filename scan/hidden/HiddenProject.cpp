@@ -5,11 +5,15 @@
 
 #include "scan/dwg/Drawing2007.h"
 #include "scan/dxf/DxfProject.h"
+#include "scan/office/CompoundFormat.h"
+#include "scan/office/ZipFormat.h"
 
 std::span<const HiddenFormat> HiddenFormats() {
   static const std::array formats{
       Drawing2007Format,
       DxfFormat,
+      ZipFormat,
+      OfficeCompoundFormat,
   };
   return formats;
 }

@@ -77,7 +77,7 @@ TEST_F(ExitStatusTest, HelpAndVersionSucceed) {
   const ProcessResult help = Run({"--help"});
   EXPECT_EQ(help.exitStatus, 0) << help.Describe();
   for (const char* phrase : {"Usage: vbascan", "--files-from", "VBA_PROJECT", ".docm", ".xlsm",
-                             "encrypted", "ASCII DXF", "Exit status:", "path_base64"}) {
+                             "encrypted", "DXF", "Exit status:", "path_base64"}) {
     EXPECT_NE(help.output.find(phrase), std::string::npos) << phrase << "\n" << help.Describe();
   }
   // Each system's help tells its own rules: how long a listed path may be, whether a backslash

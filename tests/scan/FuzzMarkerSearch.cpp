@@ -1,6 +1,7 @@
 // Fuzz target: every search implementation and the block-wise scan must agree with the plain
-// byte-at-a-time scan on any bytes and any block size; an encrypted drawing without the marker is
-// the one failure a scan of bytes in memory may raise.
+// byte-at-a-time scan on any bytes and any block size; an encrypted drawing without the marker, and
+// an Office zip or compound file that cannot be looked into, are the failures a scan of bytes in
+// memory may raise.
 #include <algorithm>
 #include <cstdlib>
 
@@ -8,6 +9,8 @@
 #include "scan/EInOutError.h"
 #include "scan/MarkerSearch.h"
 #include "scan/ScanDrawing.h"
+#include "scan/office/CompoundFormat.h"
+#include "scan/office/ZipFormat.h"
 #include "tests/support/MemorySource.h"
 #include "tests/support/ReferenceScan.h"
 
@@ -32,16 +35,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const unsigned stripes = 1 + data[0] / 64;
   const auto header = ReadDrawingHeader(bytes.first(std::min(bytes.size(), DrawingHeaderSize)));
   const bool mayBeEncrypted = !expected && header && header->DataEncrypted();
+  // An Office file's reader may find a project the bytes hide, or fail to look into the file.
+  const auto first = bytes.first(std::min(bytes.size(), DrawingHeaderSize));
+  const bool office =
+      !expected && (office::StartsAsZip(first) || office::StartsAsCompoundFile(first));
   for (const auto kind : {MemorySource::Kind::File, MemorySource::Kind::Stream}) {
     MemorySource source(bytes, kind);
     MarkerScanner scanner(blockSize, stripes);
     try {
-      const auto found = scanner.ScanSource(source).markerOffset;
-      if (mayBeEncrypted || found != expected) {
+      const ScanReport report = scanner.ScanSource(source);
+      if (mayBeEncrypted || report.markerOffset != expected || (report.hidden && !office)) {
         std::abort();
       }
     } catch (const EInOutError& error) {
-      if (!mayBeEncrypted || error.ErrorCode() != FileEncrypted) {
+      const int code = error.ErrorCode();
+      const bool officeError = code == FileEncrypted || code == FileTooLarge || code == FileCorrupt;
+      if (!(mayBeEncrypted && code == FileEncrypted) && !(office && officeError)) {
         std::abort();
       }
     }

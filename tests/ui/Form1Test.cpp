@@ -14,8 +14,10 @@
 #include "scan/MarkerSearch.h"
 #include "tests/support/Drawing2007Writer.h"
 #include "tests/support/DxfWriter.h"
+#include "tests/support/OfficeFileWriter.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/VbaProjectWriter.h"
+#include "tests/support/ZipWriter.h"
 #include "ui/TForm1.h"
 #include "vcl/TApplication.h"
 #include "vcl/TErrorBox.h"
@@ -251,6 +253,36 @@ TEST_F(Form1Test, ADxfDrawingWhoseGroupsCutTheMarkerIsRed) {
     EXPECT_GT(driver_->CountPixels(*form_->GroupBox1, Red), 20) << binary;
     EXPECT_EQ(driver_->CountPixels(*form_->GroupBox1, Green), 0) << binary;
   }
+}
+
+// Office files beside the drawings, typed as a user types them: an .xlsm whose project is a
+// deflated member shows the red verdict, an encrypted .docx the error box.
+TEST_F(Form1Test, OfficeFilesGetTheVerdictsOfVbascan) {
+  const std::string xlsm = Path("rozpočet.xlsm");
+  const std::vector<unsigned char> project = WriteVbaProject(TestProject{}).bytes;
+  const std::vector<unsigned char> zip =
+      WriteZip({{.name = "[Content_Types].xml", .bytes = {'<', 'T', '/', '>'}},
+                {.name = "xl/vbaProject.bin", .bytes = project}})
+          .bytes;
+  WriteFile(xlsm, std::string(zip.begin(), zip.end()));
+  const std::string docx = Path("smlouva.docx");
+  const std::vector<unsigned char> encrypted = WriteEncryptedPackage(EncryptionForm::Agile).bytes;
+  WriteFile(docx, std::string(encrypted.begin(), encrypted.end()));
+
+  driver_->Click(*form_->Edit1);
+  driver_->Type(xlsm);
+  ClickTest();
+  EXPECT_TRUE(MacrosShown() && !NoMacrosShown());
+  EXPECT_GT(driver_->CountPixels(*form_->GroupBox1, Red), 20);
+
+  std::optional<std::string> boxText;
+  vcl::TErrorBox::SetNextAnswer([&](const vcl::TErrorBoxShown& box) { boxText = box.text; });
+  SetPath("");
+  driver_->Click(*form_->Edit1);
+  driver_->Type(docx);
+  ClickTest();
+  EXPECT_EQ(boxText, std::optional<std::string>("File is encrypted."));
+  EXPECT_TRUE(NoVerdict());
 }
 
 // Typed into the path field, the path reaches the scan exactly.
