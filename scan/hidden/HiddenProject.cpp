@@ -3,8 +3,12 @@
 
 #include <array>
 
+#include "scan/dwg/Shifted2000.h"
+
 std::span<const HiddenFormat> HiddenFormats() {
-  static const std::array<HiddenFormat, 0> formats{};
+  static const std::array formats{
+      Shifted2000Format,
+  };
   return formats;
 }
 
