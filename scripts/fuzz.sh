@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs each fuzz target for the given number of seconds (default 60): the engine's marker search,
-# the VBA project reader and the locating of a project, each from a small seed corpus made here.
+# plain and at any bit, the VBA project reader and the locating of a project, each from a small
+# seed corpus made here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -15,6 +16,16 @@ printf '\x07V\0V\0B\0A\0_\0P\0R\0O\0J\0E\0C\0T' >"$corpus/broken-start"
 printf '\x01V\0V\0V\0V\0V\0V\0V\0V\0V\0V\0V\0V\0V\0' >"$corpus/56-00"
 printf '\x03AC1018%018d\x01\0\0\0%012d' 0 0 >"$corpus/encrypted-drawing"
 "$build/tests/scan/fuzz_marker_search" -max_total_time="$seconds" -max_len=4096 \
+  -print_final_stats=1 "$corpus" 2>&1 | tail -n 25
+
+# The shifted search's seeds: the marker at bits 1 and 7 of a byte.
+corpus=$build/corpus-shifted
+mkdir -p "$corpus"
+printf '\x20\x2b\x00\x21\x00\x20\x80\x2f\x80\x28\x00\x29\x00\x27\x80\x25\x00\x22\x80\x21\x80\x2a\x00' \
+  >"$corpus/shift-1"
+printf '\x09\x00\xac\x00\x84\x00\x82\x00\xbe\x00\xa0\x00\xa4\x00\x9e\x00\x94\x00\x8a\x00\x86\x00\xa8' \
+  >"$corpus/shift-7"
+"$build/tests/scan/fuzz_shifted_search" -max_total_time="$seconds" -max_len=4096 \
   -print_final_stats=1 "$corpus" 2>&1 | tail -n 25
 
 # The project reader's seeds: the test writer's projects and the compression's worked examples.

@@ -35,7 +35,7 @@ for preset in sanitize tsan; do
 done
 
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$jobs" --target fuzz_marker_search fuzz_vba_project \
+cmake --build --preset fuzz -j "$jobs" --target fuzz_marker_search fuzz_shifted_search fuzz_vba_project \
   fuzz_locate_project vba_fuzz_seeds
 scripts/fuzz.sh "${FUZZ_SECONDS:-60}"
 

@@ -11,7 +11,9 @@
 
 #include "UserDriver.h"
 #include "scan/Marker.h"
+#include "tests/support/Drawing2000Writer.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/VbaProjectWriter.h"
 #include "ui/TForm1.h"
 #include "vcl/TApplication.h"
 #include "vcl/TErrorBox.h"
@@ -207,6 +209,22 @@ TEST_F(Form1Test, VerdictFollowsTheFileInItsColour) {
   EXPECT_TRUE(MacrosShown() && !NoMacrosShown());
   EXPECT_GT(driver_->CountPixels(*form_->GroupBox1, Red), 20);
   EXPECT_EQ(driver_->CountPixels(*form_->GroupBox1, Green), 0);
+}
+
+// A 2000 drawing whose project's data lies 3 bits off byte boundaries: the window's engine looks
+// into it as vbascan's does.
+TEST_F(Form1Test, AProjectOffByteBoundariesInA2000DrawingIsRed) {
+  TestProject project;
+  project.modules = {{.name = "ThisDrawing",
+                      .kind = TestModuleKind::Document,
+                      .source = "Attribute VB_Name = \"ThisDrawing\"\r\n"}};
+  const WrittenDrawing2000 drawing =
+      WriteDrawing2000(LayoutAtBit(3, WriteVbaProject(project).bytes));
+  const std::string path = Path("posunutý.dwg");
+  WriteFile(path, std::string(drawing.bytes.begin(), drawing.bytes.end()));
+  TestPath(path);
+  EXPECT_TRUE(MacrosShown() && !NoMacrosShown());
+  EXPECT_GT(driver_->CountPixels(*form_->GroupBox1, Red), 20);
 }
 
 // Typed into the path field, the path reaches the scan exactly.
