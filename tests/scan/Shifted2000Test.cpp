@@ -229,6 +229,30 @@ TEST(Shifted2000, RealignsABoundedWindowAroundTheMarker) {
   EXPECT_EQ(nearStart->bytes.size(), 229U);
 }
 
+// A failure of the caller's kind, as vbascan's stop is: not the file's.
+class Stopped : public EInOutError {
+ public:
+  Stopped() : EInOutError(DiskError) {}
+};
+
+// A file whose reads deliver the bytes before `offset` and raise Stopped there.
+class StoppingSource final : public os::ByteSource {
+ public:
+  StoppingSource(std::span<const unsigned char> bytes, std::uint64_t offset)
+      : file_(bytes, MemorySource::Kind::File), offset_(offset) {}
+  std::optional<std::uint64_t> CurrentSize() override { return file_.CurrentSize(); }
+  std::size_t ReadAt(std::uint64_t offset, std::span<unsigned char> into) override {
+    if (offset >= offset_) {
+      throw Stopped();
+    }
+    return file_.ReadAt(offset, into.first(std::min<std::size_t>(into.size(), offset_ - offset)));
+  }
+
+ private:
+  MemorySource file_;
+  std::uint64_t offset_;
+};
+
 TEST(Shifted2000, AFailedReadBeforeTheMarkerRaisesAndOneAfterItIsAProblem) {
   Bytes bytes(1000, 0x00);
   WriteBits(bytes, 500, 2, MarkerBytes());
@@ -256,6 +280,11 @@ TEST(Shifted2000, AFailedReadBeforeTheMarkerRaisesAndOneAfterItIsAProblem) {
               std::vector<std::string>{"the drawing could not be read past offset 600: " +
                                        std::string(EInOutError(DiskError).what())});
     EXPECT_EQ(found->bytes.size(), 199U);
+  }
+  {
+    // A stop after the marker was seen passes on.
+    StoppingSource file(bytes, 600);
+    EXPECT_THROW(FindShifted2000Project(file, bytes.size(), reading), Stopped);
   }
   {
     // It shrinks after the marker was seen.
