@@ -25,8 +25,8 @@ constexpr std::size_t InnerLength = MarkerLength - 1;
 constexpr std::size_t ShiftedLength = MarkerLength + 1;
 constexpr unsigned Shifts = 7;
 
-// The bytes the marker makes at one shift, and two of its whole bytes that are rare in a
-// drawing's data, which the fast search tries first.
+// The bytes the marker makes at one shift, and two of its whole bytes that the fast search tries
+// first.
 struct ShiftPattern {
   unsigned shift = 0;
   unsigned char headMask = 0;  // the low bits of the first byte that the marker fills
@@ -38,16 +38,15 @@ struct ShiftPattern {
   std::size_t lastProbe = 0;
 };
 
-// How common a byte is in a drawing's binary data: zeros, all-ones and small numbers abound.
-int Commonness(unsigned char value) {
-  if (value == 0x00 || value == 0xFF) {
-    return 2;
-  }
-  if (value < 0x10 || value >= 0xF0 || value == 0x80 || value == 0x40 || value == 0x20) {
-    return 1;
-  }
-  return 0;
-}
+// The probes, two inner bytes a shift: at shifts 1 and 2 two odd ones, which hold a character's
+// high bits, at 3 to 7 two even ones, its low bits moved up. At every shift they lie between 10
+// and C0: none is 00, FF or a small number, which abound in a drawing's data. Four places in all,
+// so that the vector search loads each place once for the seven shifts.
+constexpr unsigned LastHighBitsShift = 2;
+constexpr std::size_t HighFirstProbe = 1;
+constexpr std::size_t HighLastProbe = 19;
+constexpr std::size_t LowFirstProbe = 0;
+constexpr std::size_t LowLastProbe = 16;
 
 // Made from the marker when first asked for, so that no shifted marker is among the program's
 // constants either.
@@ -66,21 +65,9 @@ const std::array<ShiftPattern, Shifts>& Patterns() {
       }
       pattern.tailMask = static_cast<unsigned char>(0xFFU << (8 - shift));
       pattern.tail = static_cast<unsigned char>(marker[MarkerLength - 1] << (8 - shift));
-      // The rarest bytes, as far apart as they are found.
-      int best = 3;
-      for (std::size_t index = 0; index < InnerLength; ++index) {
-        best = std::min(best, Commonness(pattern.inner[index]));
-      }
-      bool first = true;
-      for (std::size_t index = 0; index < InnerLength; ++index) {
-        if (Commonness(pattern.inner[index]) == best) {
-          if (first) {
-            pattern.firstProbe = index;
-            first = false;
-          }
-          pattern.lastProbe = index;
-        }
-      }
+      const bool high = shift <= LastHighBitsShift;
+      pattern.firstProbe = high ? HighFirstProbe : LowFirstProbe;
+      pattern.lastProbe = high ? HighLastProbe : LowLastProbe;
     }
     return made;
   }();
@@ -162,15 +149,19 @@ std::optional<ShiftedMarker> FindShiftedSse2(std::span<const unsigned char> data
   std::size_t start = from;
   for (; start + StepStarts <= startsEnd; start += StepStarts) {
     const unsigned char* inner = base + start + 1;
+    const auto load = [inner](std::size_t probe) {
+      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(inner + probe));
+    };
+    const __m128i highFirst = load(HighFirstProbe);
+    const __m128i highLast = load(HighLastProbe);
+    const __m128i lowFirst = load(LowFirstProbe);
+    const __m128i lowLast = load(LowLastProbe);
     __m128i any = _mm_setzero_si128();
     for (std::size_t index = 0; index < Shifts; ++index) {
-      const ShiftPattern& pattern = patterns[index];
-      const __m128i first =
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(inner + pattern.firstProbe));
-      const __m128i last =
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(inner + pattern.lastProbe));
-      any = _mm_or_si128(any, _mm_and_si128(_mm_cmpeq_epi8(first, firsts[index]),
-                                            _mm_cmpeq_epi8(last, lasts[index])));
+      const bool high = index < LastHighBitsShift;
+      any = _mm_or_si128(
+          any, _mm_and_si128(_mm_cmpeq_epi8(high ? highFirst : lowFirst, firsts[index]),
+                             _mm_cmpeq_epi8(high ? highLast : lowLast, lasts[index])));
     }
     // Most steps hold no candidate: one test decides that.
     const auto bits = static_cast<std::uint16_t>(_mm_movemask_epi8(any));
@@ -206,15 +197,19 @@ __attribute__((target("avx2"))) std::optional<ShiftedMarker> FindShiftedAvx2(
   std::size_t start = from;
   for (; start + StepStarts <= startsEnd; start += StepStarts) {
     const unsigned char* inner = base + start + 1;
+    const auto load = [inner](std::size_t probe) __attribute__((target("avx2"))) {
+      return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(inner + probe));
+    };
+    const __m256i highFirst = load(HighFirstProbe);
+    const __m256i highLast = load(HighLastProbe);
+    const __m256i lowFirst = load(LowFirstProbe);
+    const __m256i lowLast = load(LowLastProbe);
     __m256i any = _mm256_setzero_si256();
     for (std::size_t index = 0; index < Shifts; ++index) {
-      const ShiftPattern& pattern = patterns[index];
-      const __m256i first =
-          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(inner + pattern.firstProbe));
-      const __m256i last =
-          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(inner + pattern.lastProbe));
-      any = _mm256_or_si256(any, _mm256_and_si256(_mm256_cmpeq_epi8(first, firsts[index]),
-                                                  _mm256_cmpeq_epi8(last, lasts[index])));
+      const bool high = index < LastHighBitsShift;
+      any = _mm256_or_si256(
+          any, _mm256_and_si256(_mm256_cmpeq_epi8(high ? highFirst : lowFirst, firsts[index]),
+                                _mm256_cmpeq_epi8(high ? highLast : lowLast, lasts[index])));
     }
     // Most steps hold no candidate: one test decides that.
     if (_mm256_testz_si256(any, any) != 0) {
