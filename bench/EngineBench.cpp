@@ -63,8 +63,7 @@ Bytes ShiftedNearMiss() {
   return Repeated(piece);
 }
 
-void SearchShifted(benchmark::State& state, const ShiftedMarkerFinder& finder,
-                   const Bytes& bytes) {
+void SearchShifted(benchmark::State& state, const ShiftedMarkerFinder& finder, const Bytes& bytes) {
   for (auto _ : state) {
     benchmark::DoNotOptimize(finder.find(bytes, 0));
   }
@@ -101,8 +100,8 @@ const bool Registered = [] {
   for (const ShiftedMarkerFinder& finder : AvailableShiftedMarkerFinders()) {
     for (const auto& input : shiftedInputs) {
       benchmark::RegisterBenchmark(
-          ("shifted-" + std::string(finder.name) + "/" + input.name).c_str(), SearchShifted,
-          finder, input.bytes);
+          ("shifted-" + std::string(finder.name) + "/" + input.name).c_str(), SearchShifted, finder,
+          input.bytes);
     }
   }
   return true;

@@ -159,9 +159,9 @@ std::optional<ShiftedMarker> FindShiftedSse2(std::span<const unsigned char> data
     __m128i any = _mm_setzero_si128();
     for (std::size_t index = 0; index < Shifts; ++index) {
       const bool high = index < LastHighBitsShift;
-      any = _mm_or_si128(
-          any, _mm_and_si128(_mm_cmpeq_epi8(high ? highFirst : lowFirst, firsts[index]),
-                             _mm_cmpeq_epi8(high ? highLast : lowLast, lasts[index])));
+      any = _mm_or_si128(any,
+                         _mm_and_si128(_mm_cmpeq_epi8(high ? highFirst : lowFirst, firsts[index]),
+                                       _mm_cmpeq_epi8(high ? highLast : lowLast, lasts[index])));
     }
     // Most steps hold no candidate: one test decides that.
     const auto bits = static_cast<std::uint16_t>(_mm_movemask_epi8(any));
@@ -341,7 +341,8 @@ std::optional<HiddenProject> FindShifted2000Project(os::ByteSource& file, std::u
   std::vector<unsigned char> buffer(Carried + blockSize);
   std::size_t held = 0;  // bytes at the buffer's front, the end of what was read before
   for (std::uint64_t position = 0; position < size;) {
-    const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(blockSize, size - position));
+    const auto wanted =
+        static_cast<std::size_t>(std::min<std::uint64_t>(blockSize, size - position));
     const std::span<unsigned char> into(buffer.data() + held, wanted);
     std::size_t got = 0;
     ReadWhole(file, position, into, got);

@@ -42,24 +42,22 @@ TEST_F(Shifted2000Test, AProjectAtAnyBitIsMacrosAndInspectReadsIt) {
     EXPECT_EQ(inspected.exitStatus, 1) << inspected.Describe();
     // The realigned bytes begin with the file, so the compound file's offset in them is the
     // byte of the file in which its first bit lies.
-    const std::string foundIn =
-        offset == 0 ? ""
-                    : "\tfound in: object data " + std::to_string(offset) +
-                          " bits off byte boundaries, stored at offset 0\n";
-    EXPECT_EQ(inspected.output,
-              name + ": macros\n" + "\tdrawing: AC1015, the 2000 format\n" + foundIn +
-                  "\tproject: Stavba, code page 1252, at offset " +
-                  std::to_string(drawing.ProjectByte()) + (offset == 0 ? "" : " in it") +
-                  "\n"
-                  "\tmodule: ThisDrawing (document), 3 lines of code\n"
-                  "\tauto-run: AcadStartup in ThisDrawing\n")
+    const std::string foundIn = offset == 0 ? ""
+                                            : "\tfound in: object data " + std::to_string(offset) +
+                                                  " bits off byte boundaries, stored at offset 0\n";
+    EXPECT_EQ(inspected.output, name + ": macros\n" + "\tdrawing: AC1015, the 2000 format\n" +
+                                    foundIn + "\tproject: Stavba, code page 1252, at offset " +
+                                    std::to_string(drawing.ProjectByte()) +
+                                    (offset == 0 ? "" : " in it") +
+                                    "\n"
+                                    "\tmodule: ThisDrawing (document), 3 lines of code\n"
+                                    "\tauto-run: AcadStartup in ThisDrawing\n")
         << inspected.Describe();
   }
 }
 
 TEST_F(Shifted2000Test, JsonNamesWhereTheProjectWasFound) {
-  const WrittenDrawing2000 drawing =
-      DrawingAtBit(6, WriteVbaProject(ProjectWithMacro()).bytes);
+  const WrittenDrawing2000 drawing = DrawingAtBit(6, WriteVbaProject(ProjectWithMacro()).bytes);
   Write("zdi.dwg", Text(drawing.bytes));
   const std::vector<Json> records = ParsedLines(Run({"--json", "--inspect", "zdi.dwg"}));
   ASSERT_EQ(records.size(), 2U);
@@ -97,8 +95,7 @@ TEST_F(Shifted2000Test, DamagedDrawingsKeepTheMarkersVerdict) {
   // The file ends inside the shifted marker: no marker, as for a marker cut on a byte boundary.
   const std::vector<unsigned char> project = WriteVbaProject(ProjectWithMacro()).bytes;
   const WrittenDrawing2000 drawing = DrawingAtBit(5, project);
-  const std::size_t markerByte =
-      drawing.ProjectByte() + (Text(project).find(MarkerBytes()));
+  const std::size_t markerByte = drawing.ProjectByte() + (Text(project).find(MarkerBytes()));
   Write("cut.dwg", Text(drawing.bytes).substr(0, markerByte + 15));
   // A drawing older than 2000 holds no project: it is not looked into.
   std::vector<unsigned char> r14 = drawing.bytes;

@@ -21,9 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
-  const Shifted2000Reading reading{.blockSize = 1 + data[0] % 64U,
-                                   .before = data[0] % 50U,
-                                   .after = data[0] % 70U};
+  const Shifted2000Reading reading{
+      .blockSize = 1 + data[0] % 64U, .before = data[0] % 50U, .after = data[0] % 70U};
   MemorySource file(bytes, MemorySource::Kind::File);
   const auto found = FindShifted2000Project(file, bytes.size(), reading);
   const auto first = ReferenceShiftedMarker(bytes);
@@ -32,12 +31,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (found) {
     const unsigned char* marker = VbaProjectMarker.data();
-    const bool right = found->storedAt + found->markerOffset == first->at &&
-                       found->markerOffset <= reading.before && found->problems.empty() &&
-                       found->bytes.size() >= found->markerOffset + VbaProjectMarker.size() &&
-                       std::equal(marker, marker + VbaProjectMarker.size(),
-                                  found->bytes.begin() +
-                                      static_cast<std::ptrdiff_t>(found->markerOffset));
+    const bool right =
+        found->storedAt + found->markerOffset == first->at &&
+        found->markerOffset <= reading.before && found->problems.empty() &&
+        found->bytes.size() >= found->markerOffset + VbaProjectMarker.size() &&
+        std::equal(marker, marker + VbaProjectMarker.size(),
+                   found->bytes.begin() + static_cast<std::ptrdiff_t>(found->markerOffset));
     if (!right) {
       std::abort();
     }

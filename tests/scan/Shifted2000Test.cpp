@@ -57,7 +57,8 @@ TEST_P(EachShiftedFinder, FindsTheMarkerAtEveryByteAndShiftAndHonoursTheStart) {
 TEST_P(EachShiftedFinder, AgreesWithTheReferenceOnRandomAndAdversarialBytes) {
   std::mt19937 random(20261219);
   for (int round = 0; round < 2000; ++round) {
-    Bytes bytes = round % 2 == 0 ? AdversarialBytes(random, 300) : NearMisses(random() % 300, random);
+    Bytes bytes =
+        round % 2 == 0 ? AdversarialBytes(random, 300) : NearMisses(random() % 300, random);
     if (random() % 3 == 0 && bytes.size() >= 22) {
       WriteBits(bytes, random() % (bytes.size() - 21), random() % 8, MarkerBytes());
     }
@@ -103,9 +104,10 @@ TEST(Realign, UndoesAShiftOfEveryWidth) {
 
 std::vector<unsigned char> Project() {
   TestProject project;
-  project.modules = {{.name = "ThisDrawing",
-                      .kind = TestModuleKind::Document,
-                      .source = "Attribute VB_Name = \"ThisDrawing\"\r\nSub AcadStartup()\r\nEnd Sub\r\n"}};
+  project.modules = {
+      {.name = "ThisDrawing",
+       .kind = TestModuleKind::Document,
+       .source = "Attribute VB_Name = \"ThisDrawing\"\r\nSub AcadStartup()\r\nEnd Sub\r\n"}};
   return WriteVbaProject(project).bytes;
 }
 
@@ -134,8 +136,8 @@ TEST_P(AtEachBit, TheProjectIsFoundAndGivenRealigned) {
   EXPECT_FALSE(report.markerOffset);
   ASSERT_TRUE(report.hidden);
   const HiddenProject& hidden = *report.hidden;
-  EXPECT_EQ(hidden.container, "object data " + std::to_string(GetParam()) +
-                                  " bits off byte boundaries");
+  EXPECT_EQ(hidden.container,
+            "object data " + std::to_string(GetParam()) + " bits off byte boundaries");
   EXPECT_EQ(hidden.storedAt + hidden.markerOffset, markerByte);
   EXPECT_TRUE(hidden.problems.empty());
   // The whole file is within the window: every bit from the first one realigned.
@@ -201,7 +203,8 @@ TEST(Shifted2000, FindsAMarkerAcrossBlocksOfEverySize) {
       const auto found = FindShifted2000Project(file, bytes.size(), {.blockSize = blockSize});
       ASSERT_TRUE(found) << shift << " " << blockSize;
       ASSERT_EQ(found->markerOffset, 41U);
-      ASSERT_EQ(found->container, "object data " + std::to_string(shift) + " bits off byte boundaries");
+      ASSERT_EQ(found->container,
+                "object data " + std::to_string(shift) + " bits off byte boundaries");
     }
   }
 }

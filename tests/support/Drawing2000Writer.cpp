@@ -218,7 +218,8 @@ Bytes ObjectMap(const std::vector<std::pair<std::uint32_t, std::uint64_t>>& obje
   std::uint64_t lastOffset = 0;
   for (const auto& [handle, offset] : objects) {
     PutModularChar(pairs, static_cast<std::int64_t>(handle - lastHandle));
-    PutModularChar(pairs, static_cast<std::int64_t>(offset) - static_cast<std::int64_t>(lastOffset));
+    PutModularChar(pairs,
+                   static_cast<std::int64_t>(offset) - static_cast<std::int64_t>(lastOffset));
     lastHandle = handle;
     lastOffset = offset;
   }
@@ -240,8 +241,8 @@ Bytes ClassesData() {
   classes.TV("ObjectDBX Classes");
   classes.TV("AcDbVbaProject");
   classes.TV("VBA_PROJECT");
-  classes.Bits(0, 1);    // was a zombie
-  classes.BS(0x1F2);     // its instances are objects, not entities
+  classes.Bits(0, 1);  // was a zombie
+  classes.BS(0x1F2);   // its instances are objects, not entities
   return classes.Written();
 }
 
@@ -342,12 +343,14 @@ WrittenDrawing2000 WriteDrawing2000(const Drawing2000Layout& layout) {
     Put32(records, static_cast<std::uint32_t>(located[index].second));
   }
   std::copy(records.begin(), records.end(), file.begin() + 0x19);
-  const Bytes headerSoFar(file.begin(), file.begin() + 0x19 + static_cast<std::ptrdiff_t>(records.size()));
+  const Bytes headerSoFar(file.begin(),
+                          file.begin() + 0x19 + static_cast<std::ptrdiff_t>(records.size()));
   const auto crc = static_cast<std::uint16_t>(Crc16(0, headerSoFar) ^ FiveRecordsXor);
   const std::size_t crcAt = 0x19 + records.size();
   file[crcAt] = static_cast<unsigned char>(crc);
   file[crcAt + 1] = static_cast<unsigned char>(crc >> 8U);
-  std::copy(HeaderEndSentinel.begin(), HeaderEndSentinel.end(), file.begin() + static_cast<std::ptrdiff_t>(crcAt + 2));
+  std::copy(HeaderEndSentinel.begin(), HeaderEndSentinel.end(),
+            file.begin() + static_cast<std::ptrdiff_t>(crcAt + 2));
   written.bytes = std::move(file);
   return written;
 }
