@@ -58,13 +58,15 @@ const std::array<ShiftPattern, Shifts>& Patterns() {
       ShiftPattern& pattern = made[shift - 1];
       pattern.shift = shift;
       pattern.headMask = static_cast<unsigned char>(0xFFU >> shift);
-      pattern.head = static_cast<unsigned char>(marker[0] >> shift);
+      pattern.head = static_cast<unsigned char>(static_cast<unsigned>(marker[0]) >> shift);
       for (std::size_t index = 0; index < InnerLength; ++index) {
-        pattern.inner[index] = static_cast<unsigned char>(
-            (static_cast<unsigned>(marker[index]) << (8 - shift)) | (marker[index + 1] >> shift));
+        pattern.inner[index] =
+            static_cast<unsigned char>((static_cast<unsigned>(marker[index]) << (8U - shift)) |
+                                       (static_cast<unsigned>(marker[index + 1]) >> shift));
       }
-      pattern.tailMask = static_cast<unsigned char>(0xFFU << (8 - shift));
-      pattern.tail = static_cast<unsigned char>(marker[MarkerLength - 1] << (8 - shift));
+      pattern.tailMask = static_cast<unsigned char>(0xFFU << (8U - shift));
+      pattern.tail = static_cast<unsigned char>(static_cast<unsigned>(marker[MarkerLength - 1])
+                                                << (8U - shift));
       const bool high = shift <= LastHighBitsShift;
       pattern.firstProbe = high ? HighFirstProbe : LowFirstProbe;
       pattern.lastProbe = high ? HighLastProbe : LowLastProbe;
@@ -326,8 +328,9 @@ void Realign(std::vector<unsigned char>& bytes, unsigned shift) {
   }
   // Each byte takes its low bits from the next one, which is realigned after it.
   for (std::size_t index = 0; index + 1 < bytes.size(); ++index) {
-    bytes[index] = static_cast<unsigned char>((static_cast<unsigned>(bytes[index]) << shift) |
-                                              (bytes[index + 1] >> (8 - shift)));
+    bytes[index] =
+        static_cast<unsigned char>((static_cast<unsigned>(bytes[index]) << shift) |
+                                   (static_cast<unsigned>(bytes[index + 1]) >> (8U - shift)));
   }
   bytes.pop_back();
 }
