@@ -153,6 +153,24 @@ TEST_P(AtEachBit, TheProjectIsFoundAndGivenRealigned) {
 INSTANTIATE_TEST_SUITE_P(Offsets, AtEachBit, testing::Range(0U, 8U),
                          [](const auto& info) { return "bit" + std::to_string(info.param); });
 
+// A project of more than 32 KiB: the object's size takes a modular short of 4 bytes.
+TEST(Shifted2000, ALargeProjectIsFoundWhole) {
+  TestProject project;
+  project.modules = {
+      {.name = "Velky", .source = "Attribute VB_Name = \"Velky\"\r\n", .cacheBytes = 60000}};
+  const Bytes compoundFile = WriteVbaProject(project).bytes;
+  ASSERT_GT(compoundFile.size(), 0x8000U);
+  const WrittenDrawing2000 drawing = WriteDrawing2000(LayoutAtBit(6, compoundFile));
+  ASSERT_EQ(drawing.Shift(), 6U);
+  MemorySource file(drawing.bytes, MemorySource::Kind::File);
+  const ScanReport report = MarkerScanner().ScanSource(file);
+  ASSERT_TRUE(report.hidden);
+  const std::size_t projectStart = report.hidden->markerOffset - FindMarker(compoundFile);
+  EXPECT_EQ(report.hidden->storedAt + projectStart, drawing.ProjectByte());
+  EXPECT_TRUE(std::equal(compoundFile.begin(), compoundFile.end(),
+                         report.hidden->bytes.begin() + static_cast<std::ptrdiff_t>(projectStart)));
+}
+
 TEST(Shifted2000, OnlyA2000DrawingIsLookedInto) {
   const WrittenDrawing2000 shifted = WriteDrawing2000(LayoutAtBit(3, Project()));
   const struct {

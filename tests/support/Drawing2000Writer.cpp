@@ -1,8 +1,8 @@
 // The writer of 2000-format drawings for tests: the format's bit codes, records and sections.
 #include "Drawing2000Writer.h"
 
+#include <algorithm>
 #include <array>
-#include <stdexcept>
 #include <utility>
 
 namespace {
@@ -135,15 +135,24 @@ class BitWriter {
   std::uint64_t bits_ = 0;
 };
 
+// A modular short: 15 bits in each 2 bytes, low first, the high bit set where more follow.
+Bytes ModularShort(std::size_t value) {
+  Bytes bytes;
+  while (value >= 0x8000) {
+    Put16(bytes, static_cast<std::uint32_t>((value & 0x7FFFU) | 0x8000U));
+    value >>= 15U;
+  }
+  Put16(bytes, static_cast<std::uint32_t>(value));
+  return bytes;
+}
+
 // An object's record: its size in bytes as a modular short, its bit stream, and the CRC of both.
 Bytes ObjectRecord(const BitWriter& body) {
-  const std::size_t size = body.Written().size();
-  if (size >= 0x8000) {
-    throw std::length_error("the test writer keeps objects under 32 KiB");
-  }
-  Bytes record;
-  Put16(record, static_cast<std::uint32_t>(size));
-  Append(record, body.Written());
+  Bytes record = ModularShort(body.Written().size());
+  const std::size_t sizeBytes = record.size();
+  record.resize(sizeBytes + body.Written().size());
+  std::copy(body.Written().begin(), body.Written().end(),
+            record.begin() + static_cast<std::ptrdiff_t>(sizeBytes));
   Put16(record, Crc16(CrcSeed, record));
   return record;
 }
@@ -311,8 +320,8 @@ WrittenDrawing2000 WriteDrawing2000(const Drawing2000Layout& layout) {
           bits.H(4, NamedObjectsHandle);  // reactor
           bits.H(3, 0);                   // no extension dictionary
         });
-    // The record's bit stream starts after its 2-byte size.
-    written.projectBit = (file.size() + 2) * 8 + dataBit;
+    // The record's bit stream starts after its size.
+    written.projectBit = (file.size() + ModularShort(body.Written().size()).size()) * 8 + dataBit;
     Append(file, ObjectRecord(body));
   }
   const std::uint64_t mapAt = file.size();
