@@ -31,7 +31,9 @@ constexpr const char* VerdictHelp = R"(What the verdict means:
   VBA_PROJECT in two-byte little-endian characters (21 bytes). It tells that a project is
   embedded, not that the project holds code. "clean" means that the marker occurs nowhere in
   the file's bytes. Every byte is read; beyond the first bytes of a drawing's header nothing
-  in the file is interpreted.
+  in the file is interpreted. A file that is a drawing of the 2000 format (AC1015) and holds
+  no marker is searched for it shifted by 1 to 7 bits too, where that format's objects may
+  leave it: one found there is "macros".
   Not visible to this scan: a project inside a zip container (.docm, .xlsm, .pptm and the
   like), a drawing saved as ASCII DXF. A drawing of the 2004 format or later (AC1018,
   AC1021, AC1024, AC1027 or AC1032, then five zero bytes) whose header says its data is
