@@ -348,12 +348,26 @@ std::optional<HiddenProject> FindShifted2000Project(os::ByteSource& file, std::u
         static_cast<std::size_t>(std::min<std::uint64_t>(blockSize, size - position));
     const std::span<unsigned char> into(buffer.data() + held, wanted);
     std::size_t got = 0;
-    ReadWhole(file, position, into, got);
-    const std::span<const unsigned char> searched(buffer.data(), held + got);
-    if (const auto found = FindShiftedMarker(searched)) {
-      const std::uint64_t at = position - held + found->at;
-      return RealignedProject(file, size, at, found->shift, reading);
+    // A marker among the bytes that came before a read failed counts, as in the plain scan.
+    const auto foundIn = [&]() -> std::optional<HiddenProject> {
+      if (const auto found = FindShiftedMarker(std::span(buffer.data(), held + got))) {
+        const std::uint64_t at = position - held + found->at;
+        return RealignedProject(file, size, at, found->shift, reading);
+      }
+      return std::nullopt;
+    };
+    try {
+      ReadWhole(file, position, into, got);
+    } catch (const EInOutError&) {
+      if (auto project = foundIn()) {
+        return project;
+      }
+      throw;
     }
+    if (auto project = foundIn()) {
+      return project;
+    }
+    const std::span<const unsigned char> searched(buffer.data(), held + got);
     if (got < wanted) {
       // The file shrank or failed under the reader: what it holds beyond is unseen.
       RaiseShortReadFailure(file, position + got, into.subspan(got));

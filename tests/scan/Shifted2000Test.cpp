@@ -292,6 +292,17 @@ TEST(Shifted2000, AFailedReadBeforeTheMarkerRaisesAndOneAfterItIsAProblem) {
                         EInOutError(ReadBeyondEndOfFile).what());
   }
   {
+    // The read of the block that holds the marker fails past it: the bytes that came count.
+    MemorySource file(bytes, MemorySource::Kind::File);
+    file.FailAt(530, DiskError);
+    const auto found = FindShifted2000Project(file, bytes.size(), reading);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->markerOffset, 100U);
+    EXPECT_EQ(found->problems,
+              std::vector<std::string>{"the drawing could not be read past offset 530: " +
+                                       std::string(EInOutError(DiskError).what())});
+  }
+  {
     // The search's blocks end at 576; the window's read fails at 600, after the marker.
     MemorySource file(bytes, MemorySource::Kind::File);
     file.FailAt(600, DiskError);
