@@ -40,7 +40,13 @@ std::uint16_t Crc16(std::uint16_t crc, const Bytes& bytes, std::size_t from = 0)
   return crc;
 }
 
-void Append(Bytes& to, const auto& bytes) { to.insert(to.end(), bytes.begin(), bytes.end()); }
+// Grows the vector and copies, instead of an insert, which GCC 12 at -O2 wrongly finds out of
+// bounds.
+void Append(Bytes& to, const auto& bytes) {
+  const std::size_t at = to.size();
+  to.resize(at + bytes.size());
+  std::copy(bytes.begin(), bytes.end(), to.begin() + static_cast<std::ptrdiff_t>(at));
+}
 void Put16(Bytes& to, std::uint32_t value) {
   to.push_back(static_cast<unsigned char>(value));
   to.push_back(static_cast<unsigned char>(value >> 8U));
