@@ -6,7 +6,7 @@
 #   bench/throughput.sh [BUILD_DIR]     (default build/release; SIZE_MIB=2048 RUNS=7 CPUS=)
 #
 # CPUS, if set, is a taskset CPU list both programs are pinned to, e.g. CPUS=0 for one core.
-# The 7 inputs of SIZE_MIB each (14 GiB by default) are written to BENCH_DIR (default
+# The 8 inputs of SIZE_MIB each (16 GiB by default) are written to BENCH_DIR (default
 # $TMPDIR/vbascan-throughput, /tmp when TMPDIR is unset) and kept for the next run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -32,7 +32,7 @@ mkdir -p "$work"
 
 # The inputs not yet made, and the room they need: said before a byte is written, and refused
 # where the file system has not the room.
-inputs=(random 56-00 56 marker-prefix near-miss zeros marker-at-1KiB)
+inputs=(random 56-00 56 marker-prefix near-miss zeros marker-at-1KiB 2000-drawing)
 missing=0
 for input in "${inputs[@]}"; do
   [[ -s $work/$input ]] || missing=$((missing + 1))
@@ -68,6 +68,11 @@ repeated "$work/zeros" '\0'
 if [[ ! -s $work/marker-at-1KiB ]]; then
   cp "$work/random" "$work/marker-at-1KiB"
   printf "$marker" | dd of="$work/marker-at-1KiB" bs=1 seek=1024 conv=notrunc status=none
+fi
+# Random bytes after the version of a 2000 drawing: read twice, searched plainly and at every bit.
+if [[ ! -s $work/2000-drawing ]]; then
+  cp "$work/random" "$work/2000-drawing"
+  printf 'AC1015' | dd of="$work/2000-drawing" bs=1 conv=notrunc status=none
 fi
 
 # Median wall time of `runs` runs, in milliseconds.

@@ -54,9 +54,9 @@ Holds "$window" "${window_files[@]}"
 Lacks "$window" "${scanner_files[@]}"
 
 # The scanner needs the C and C++ runtimes and zlib (for Office zip files) only; the window Qt
-# Widgets and the scanner of its own version.
+# Widgets and the scanner of its own version. A build with sanitizers adds their runtimes.
 depends=$(dpkg-deb --field "$scanner" Depends)
-others=$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//' | grep -vx -e libc6 -e libgcc-s1 -e libstdc++6 -e zlib1g || true)
+others=$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//' | grep -vx -e libc6 -e libgcc-s1 -e libstdc++6 -e zlib1g -e 'lib\(a\|ub\|t\)san[0-9]*' || true)
 [[ -z $others ]] || Fail "vbascan depends on more than the C and C++ runtimes and zlib: $depends"
 [[ -z $(dpkg-deb --field "$scanner" Recommends) ]] ||
   Fail "vbascan recommends: $(dpkg-deb --field "$scanner" Recommends)"

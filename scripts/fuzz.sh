@@ -24,6 +24,16 @@ mkdir -p "$corpus"
 "$build/tests/scan/fuzz_zip_reader" -max_total_time="$seconds" -max_len=65536 -timeout=10 \
   -rss_limit_mb=2048 -print_final_stats=1 "$corpus" 2>&1 | tail -n 25
 
+# The shifted search's seeds: the marker at bits 1 and 7 of a byte.
+corpus=$build/corpus-shifted
+mkdir -p "$corpus"
+printf '\x20\x2b\x00\x21\x00\x20\x80\x2f\x80\x28\x00\x29\x00\x27\x80\x25\x00\x22\x80\x21\x80\x2a\x00' \
+  >"$corpus/shift-1"
+printf '\x09\x00\xac\x00\x84\x00\x82\x00\xbe\x00\xa0\x00\xa4\x00\x9e\x00\x94\x00\x8a\x00\x86\x00\xa8' \
+  >"$corpus/shift-7"
+"$build/tests/scan/fuzz_shifted_search" -max_total_time="$seconds" -max_len=4096 \
+  -print_final_stats=1 "$corpus" 2>&1 | tail -n 25
+
 # The project reader's seeds: the test writer's projects and the compression's worked examples.
 corpus=$build/corpus-vba
 mkdir -p "$corpus"

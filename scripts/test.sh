@@ -36,7 +36,7 @@ done
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs" --target \
-  fuzz_marker_search \
+  fuzz_marker_search fuzz_shifted_search \
   fuzz_vba_project fuzz_locate_project vba_fuzz_seeds \
   fuzz_drawing_2004 \
   fuzz_drawing_2007 drawing_2007_fuzz_seeds \

@@ -33,7 +33,9 @@ constexpr const char* VerdictHelp = R"(What the verdict means:
   the file's bytes. Every byte is read; beyond the first bytes of a drawing's header nothing
   in the file is interpreted, but for Office files that hide the project: in a zip (.docm,
   .xlsm, .pptm and the like) each member that is a compound file is inflated and searched,
-  in a PowerPoint 97-2003 file the compressed project.
+  in a PowerPoint 97-2003 file the compressed project. A file that is a drawing of the
+  2000 format (AC1015) and holds no marker is searched for it shifted by 1 to 7 bits too,
+  where that format's objects may leave it: one found there is "macros".
   Not visible to this scan: Excel 4 macro sheets, Office files saved as XML or MHT. A
   drawing of the 2004 format or later (AC1018, AC1021, AC1024, AC1027 or AC1032, then five
   zero bytes) whose header says its data is encrypted, and an Office file encrypted with a

@@ -4,12 +4,14 @@
 #include <array>
 
 #include "scan/dwg/Drawing2007.h"
+#include "scan/dwg/Shifted2000.h"
 #include "scan/dxf/DxfProject.h"
 #include "scan/office/CompoundFormat.h"
 #include "scan/office/ZipFormat.h"
 
 std::span<const HiddenFormat> HiddenFormats() {
   static const std::array formats{
+      Shifted2000Format,
       Drawing2007Format,
       DxfFormat,
       ZipFormat,

@@ -12,6 +12,7 @@
 #include "UserDriver.h"
 #include "scan/Marker.h"
 #include "scan/MarkerSearch.h"
+#include "tests/support/Drawing2000Writer.h"
 #include "tests/support/Drawing2007Writer.h"
 #include "tests/support/DxfWriter.h"
 #include "tests/support/OfficeFileWriter.h"
@@ -253,6 +254,22 @@ TEST_F(Form1Test, ADxfDrawingWhoseGroupsCutTheMarkerIsRed) {
     EXPECT_GT(driver_->CountPixels(*form_->GroupBox1, Red), 20) << binary;
     EXPECT_EQ(driver_->CountPixels(*form_->GroupBox1, Green), 0) << binary;
   }
+}
+
+// A 2000 drawing whose project's data lies 3 bits off byte boundaries: the window's engine looks
+// into it as vbascan's does.
+TEST_F(Form1Test, AProjectOffByteBoundariesInA2000DrawingIsRed) {
+  TestProject project;
+  project.modules = {{.name = "ThisDrawing",
+                      .kind = TestModuleKind::Document,
+                      .source = "Attribute VB_Name = \"ThisDrawing\"\r\n"}};
+  const WrittenDrawing2000 drawing =
+      WriteDrawing2000(LayoutAtBit(3, WriteVbaProject(project).bytes));
+  const std::string path = Path("posunutý.dwg");
+  WriteFile(path, std::string(drawing.bytes.begin(), drawing.bytes.end()));
+  TestPath(path);
+  EXPECT_TRUE(MacrosShown() && !NoMacrosShown());
+  EXPECT_GT(driver_->CountPixels(*form_->GroupBox1, Red), 20);
 }
 
 // Office files beside the drawings, typed as a user types them: an .xlsm whose project is a
