@@ -71,8 +71,7 @@ vba::FoundProject InspectHidden(const HiddenProject& hidden, const ScanReport& r
   }
   if (!problems.empty()) {
     found->project.problem = problems.front().message;
-    problems.insert(problems.end(), found->project.problems.begin(),
-                    found->project.problems.end());
+    problems.insert(problems.end(), found->project.problems.begin(), found->project.problems.end());
     found->project.problems = std::move(problems);
   }
   return std::move(*found);

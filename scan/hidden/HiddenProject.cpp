@@ -11,11 +11,7 @@
 
 std::span<const HiddenFormat> HiddenFormats() {
   static const std::array formats{
-      Shifted2000Format,
-      Drawing2007Format,
-      DxfFormat,
-      ZipFormat,
-      OfficeCompoundFormat,
+      Shifted2000Format, Drawing2007Format, DxfFormat, ZipFormat, OfficeCompoundFormat,
   };
   return formats;
 }

@@ -45,15 +45,15 @@ TEST_F(Shifted2000Test, AProjectAtAnyBitIsMacrosAndInspectReadsIt) {
     const std::string foundIn = offset == 0 ? ""
                                             : "\tfound in: object data " + std::to_string(offset) +
                                                   " bits off byte boundaries, stored at offset 0\n";
-    EXPECT_EQ(inspected.output, name + ": macros\n" + "\tdrawing: AC1015, the 2000 format\n" +
-                                    foundIn + "\tproject: Stavba, code page 1252, at offset " +
-                                    std::to_string(drawing.ProjectByte()) +
-                                    (offset == 0 ? "" : " in it") +
-                                    "\n"
-                                    "\tlevel: suspicious (AcadStartup in ThisDrawing calls Shell)\n"
-                                    "\tmodule: ThisDrawing (document), 3 lines of code\n"
-                                    "\tfinding: runs programs, line 2 in AcadStartup: Shell \"cmd\"\n"
-                                    "\tauto-run: AcadStartup in ThisDrawing\n")
+    EXPECT_EQ(inspected.output,
+              name + ": macros\n" + "\tdrawing: AC1015, the 2000 format\n" + foundIn +
+                  "\tproject: Stavba, code page 1252, at offset " +
+                  std::to_string(drawing.ProjectByte()) + (offset == 0 ? "" : " in it") +
+                  "\n"
+                  "\tlevel: suspicious (AcadStartup in ThisDrawing calls Shell)\n"
+                  "\tmodule: ThisDrawing (document), 3 lines of code\n"
+                  "\tfinding: runs programs, line 2 in AcadStartup: Shell \"cmd\"\n"
+                  "\tauto-run: AcadStartup in ThisDrawing\n")
         << inspected.Describe();
   }
 }

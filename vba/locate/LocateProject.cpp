@@ -418,8 +418,8 @@ std::optional<FoundProject> FromSection(os::ByteSource& file) {
   found.size = compoundFile.size();
   // Its bytes lie in pages with headers between them: kept as assembled, for callers that
   // write the project out as it is stored.
-  found.assembled = std::make_shared<const std::vector<unsigned char>>(compoundFile.begin(),
-                                                                       compoundFile.end());
+  found.assembled =
+      std::make_shared<const std::vector<unsigned char>>(compoundFile.begin(), compoundFile.end());
   found.project = std::move(read.project);
   return found;
 }
