@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "ParsedJsonLines.h"
+#include "tests/support/Drawing2004Writer.h"
 #include "tests/support/RowName.h"
 #include "tests/support/VbaProjectWriter.h"
 
@@ -204,6 +205,21 @@ TEST_F(FindingsOutputTest, ExtractWritesEachProjectAsStoredAndWithSourceItsModul
   EXPECT_EQ(piped.exitStatus, 1) << piped.Describe();
   EXPECT_EQ(Entries(Folder() / "piped"), std::vector<std::string>{"stdin.1.dvb"});
   EXPECT_EQ(ReadBack(Folder() / "piped" / "stdin.1.dvb"), dvb);
+}
+
+// A drawing keeps a project larger than a page in pages out of order, with another section's
+// page and page headers between them: what is written is the compound file the pages assemble,
+// never the bytes that follow its first page in the file.
+TEST_F(FindingsOutputTest, ExtractWritesAProjectAssembledFromADrawingsPages) {
+  const std::vector<unsigned char> dvb = WriteVbaProject(SuspiciousProject()).bytes;
+  const WrittenDrawing2004 drawing =
+      WriteDrawing2004({.version = "AC1032", .project = dvb, .pageData = 0x400});
+  ASSERT_GT(drawing.projectPages.size(), 2U);
+  Write("paged.dwg", Text(drawing.bytes));
+  const ProcessResult run = Run({"--inspect", "--extract", "out", "paged.dwg"});
+  EXPECT_EQ(run.exitStatus, 1) << run.Describe();
+  EXPECT_EQ(Entries(Folder() / "out"), std::vector<std::string>{"paged.dwg.1.dvb"});
+  EXPECT_EQ(ReadBack(Folder() / "out" / "paged.dwg.1.dvb"), Text(dvb));
 }
 
 TEST_F(FindingsOutputTest, ExtractMakesNamesSafeAndNeverOverwrites) {
