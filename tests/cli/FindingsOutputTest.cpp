@@ -118,6 +118,22 @@ TEST_F(FindingsOutputTest, JsonGivesTheLevelTheReasonAndTheFindings) {
   EXPECT_FALSE(project.contains("extracted"));
 }
 
+// A drawing whose header announces no project section holds an orphaned project: its code cannot
+// run, so the save handler that shells out makes it no more than review, live it is suspicious.
+TEST_F(FindingsOutputTest, AnOrphanedProjectOfADrawingIsAtMostReview) {
+  const std::vector<unsigned char> dvb = WriteVbaProject(SuspiciousProject()).bytes;
+  Write("live.dwg", Text(WriteDrawing2004({.version = "AC1032", .project = dvb}).bytes));
+  Write("orphaned.dwg",
+        Text(WriteDrawing2004({.version = "AC1032", .project = dvb, .announced = false}).bytes));
+  const std::vector<Json> records =
+      ParsedLines(Run({"--inspect", "--json", "live.dwg", "orphaned.dwg"}));
+  ASSERT_EQ(records.size(), 3U);
+  EXPECT_EQ(records[0]["project"]["orphaned"], false);
+  EXPECT_EQ(records[0]["project"]["level"], "suspicious");
+  EXPECT_EQ(records[1]["project"]["orphaned"], true);
+  EXPECT_EQ(records[1]["project"]["level"], "review");
+}
+
 struct FailOnRow {
   const char* what;
   std::vector<std::string> arguments;
