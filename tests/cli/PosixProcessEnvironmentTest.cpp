@@ -145,11 +145,15 @@ TEST_F(PosixProcessEnvironmentTest, RefusedThreadsLeaveFewerWorkersDownToTheMain
     Write("sources/" + std::to_string(index) + ".dvb", Text(WriteVbaProject(project).bytes));
   }
   const std::vector<std::string> inspect{"-j", "4", "--inspect", "--source", "sources"};
-  const ProcessResult whole = Run(inspect);
+  // Reading each 4 MiB word of the sources for findings takes seconds under a thread sanitizer,
+  // and more on a loaded machine: a run may take longer than the runner's default minute.
+  ProcessRequest slow;
+  slow.timeout = std::chrono::minutes(5);
+  const ProcessResult whole = Run(inspect, slow);
   ASSERT_EQ(whole.exitStatus, 1) << whole.errors;
   ASSERT_EQ(whole.output.find("problem"), std::string::npos) << whole.output.substr(0, 2000);
   for (const char* limit : {"--nproc=1", "--nproc=2", "--nproc=3"}) {
-    const ProcessResult lines = RunLimited(limit, inspect);
+    const ProcessResult lines = RunLimited(limit, inspect, slow);
     EXPECT_EQ(lines.exitStatus, 1) << limit << "\n" << lines.errors;
     EXPECT_TRUE(lines.output == whole.output) << limit << "\n" << lines.output.substr(0, 2000);
   }

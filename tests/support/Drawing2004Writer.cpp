@@ -201,8 +201,10 @@ WrittenDrawing2004 WriteDrawing2004(const TestDrawing2004& drawing) {
   WrittenDrawing2004 written;
 
   // The project's section: the prefix, then the compound file, in pages of pageData bytes.
-  std::vector<unsigned char> section(SectionPrefixBytes, 0);
-  section.insert(section.end(), drawing.project.begin(), drawing.project.end());
+  // Sized whole first: GCC 12 takes an insert after the prefix for a write past it.
+  std::vector<unsigned char> section(SectionPrefixBytes + drawing.project.size(), 0);
+  std::copy(drawing.project.begin(), drawing.project.end(),
+            section.begin() + static_cast<std::ptrdiff_t>(SectionPrefixBytes));
   std::vector<Page> projectPages;
   if (!drawing.project.empty()) {
     for (std::size_t start = 0; start < section.size(); start += drawing.pageData) {
