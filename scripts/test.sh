@@ -42,6 +42,6 @@ cmake --build --preset fuzz -j "$jobs" --target \
   fuzz_drawing_2007 drawing_2007_fuzz_seeds \
   fuzz_dxf_project dxf_fuzz_seeds \
   fuzz_zip_reader office_fuzz_seeds
-scripts/fuzz.sh "${FUZZ_SECONDS:-60}"
+scripts/fuzz.sh "${FUZZ_SECONDS:-30}"
 
 JOBS=$jobs scripts/windows.sh

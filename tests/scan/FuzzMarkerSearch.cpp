@@ -1,16 +1,19 @@
 // Fuzz target: every search implementation and the block-wise scan must agree with the plain
-// byte-at-a-time scan on any bytes and any block size; an encrypted drawing without the marker, and
-// an Office zip or compound file that cannot be looked into, are the failures a scan of bytes in
-// memory may raise.
+// byte-at-a-time scan on any bytes and any block size. Only a file whose first bytes name a format
+// that hides the marker may give a hidden project, and its decoded bytes must hold the marker where
+// it says, unless its problems say why they could not be read; an encrypted drawing without the
+// marker, and a file of such a format that cannot be looked into, are the failures a scan of bytes
+// in memory may raise.
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "scan/DrawingHeader.h"
 #include "scan/EInOutError.h"
+#include "scan/Marker.h"
 #include "scan/MarkerSearch.h"
 #include "scan/ScanDrawing.h"
-#include "scan/office/CompoundFormat.h"
-#include "scan/office/ZipFormat.h"
+#include "scan/hidden/HiddenProject.h"
 #include "tests/support/MemorySource.h"
 #include "tests/support/ReferenceScan.h"
 
@@ -35,22 +38,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const unsigned stripes = 1 + data[0] / 64;
   const auto header = ReadDrawingHeader(bytes.first(std::min(bytes.size(), DrawingHeaderSize)));
   const bool mayBeEncrypted = !expected && header && header->DataEncrypted();
-  // An Office file's reader may find a project the bytes hide, or fail to look into the file.
+  // The reader of a format that hides the marker may find a project there, or fail to look in.
   const auto first = bytes.first(std::min(bytes.size(), DrawingHeaderSize));
-  const bool office =
-      !expected && (office::StartsAsZip(first) || office::StartsAsCompoundFile(first));
+  const bool hiding = !expected && std::ranges::any_of(HiddenFormats(), [&](const auto& format) {
+    return format.recognises(first);
+  });
   for (const auto kind : {MemorySource::Kind::File, MemorySource::Kind::Stream}) {
     MemorySource source(bytes, kind);
     MarkerScanner scanner(blockSize, stripes);
     try {
       const ScanReport report = scanner.ScanSource(source);
-      if (mayBeEncrypted || report.markerOffset != expected || (report.hidden && !office)) {
+      if (mayBeEncrypted || report.markerOffset != expected || (report.hidden && !hiding)) {
         std::abort();
+      }
+      if (report.hidden) {
+        const std::vector<unsigned char>& decoded = report.hidden->bytes;
+        const std::uint64_t at = report.hidden->markerOffset;
+        // Without the marker there, only a container that names a project it could not read.
+        const bool holdsMarker = at <= decoded.size() &&
+                                 decoded.size() - at >= VbaProjectMarker.size() &&
+                                 std::equal(VbaProjectMarker.begin(), VbaProjectMarker.end(),
+                                            decoded.begin() + static_cast<std::ptrdiff_t>(at));
+        if (!holdsMarker && report.hidden->problems.empty()) {
+          std::abort();
+        }
       }
     } catch (const EInOutError& error) {
       const int code = error.ErrorCode();
-      const bool officeError = code == FileEncrypted || code == FileTooLarge || code == FileCorrupt;
-      if (!(mayBeEncrypted && code == FileEncrypted) && !(office && officeError)) {
+      const bool formatError = code == FileEncrypted || code == FileTooLarge ||
+                               code == FileCorrupt || code == InvalidNumericInput;
+      if (!(mayBeEncrypted && code == FileEncrypted) && !(hiding && formatError)) {
         std::abort();
       }
     }
