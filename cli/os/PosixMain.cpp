@@ -1,4 +1,7 @@
-// vbascan's main() on POSIX systems: a closed output as EPIPE, large blocks back to the system.
+// vbascan's main() on POSIX systems: a closed output as EPIPE, large blocks back to the system,
+// one heap for every thread where address space is limited.
+#include <sys/resource.h>
+
 #include <csignal>
 
 #ifdef __GLIBC__
@@ -15,6 +18,13 @@ int main(int argc, char** argv) {
   // Otherwise glibc raises this threshold to the largest block freed (up to 32 MiB), and such
   // blocks stay behind in its heaps, fragmented: a run's memory would creep up with each project.
   mallopt(M_MMAP_THRESHOLD, 1 << 20);
+  // Each thread's own heap reserves 64 MiB of address space, and memory freed into one heap is
+  // out of the others' reach. Under a limit on address space, a folder too large to list would
+  // leave its memory in one heap while the threads that scan the next files find none.
+  rlimit addressSpace{};
+  if (getrlimit(RLIMIT_AS, &addressSpace) == 0 && addressSpace.rlim_cur != RLIM_INFINITY) {
+    mallopt(M_ARENA_MAX, 1);
+  }
 #endif
   return VbascanMain(argc, argv);
 }

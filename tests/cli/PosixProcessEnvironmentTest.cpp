@@ -296,7 +296,7 @@ TEST_F(PosixProcessEnvironmentTest, AddressSpaceLimitLeavesTheVerdictWhenAProjec
   EXPECT_EQ(stream.output, "-: macros\n" + unread) << stream.Describe();
 
   // Four modules whose sources take 48 MiB as UTF-8 ("€" is one byte in code page 1252, three
-  // in UTF-8): under 300,000 KiB there is memory to read them, or to show them, but not for both.
+  // in UTF-8): under 220 MB there is memory to read them, or to show them, but not for both.
   TestProject bomb;
   for (int index = 0; index < 4; ++index) {
     const std::string name = "Module" + std::to_string(index);
@@ -306,7 +306,7 @@ TEST_F(PosixProcessEnvironmentTest, AddressSpaceLimitLeavesTheVerdictWhenAProjec
   }
   Write("bomb.dvb", Text(WriteVbaProject(bomb).bytes));
   const ProcessResult json =
-      RunLimited("--as=307200000", {"--inspect", "--source", "--json", "bomb.dvb", "small.dvb"});
+      RunLimited("--as=220000000", {"--inspect", "--source", "--json", "bomb.dvb", "small.dvb"});
   EXPECT_EQ(json.exitStatus, 1) << json.Describe().substr(0, 2000);
   const std::vector<Json> records = ParsedLines(json);
   ASSERT_EQ(records.size(), 3U) << json.Describe().substr(0, 2000);
