@@ -54,3 +54,14 @@ void RaiseShortReadFailure(os::ByteSource& file, std::uint64_t offset,
   (void)file.ReadAt(offset, scratch.first(1));
   throw EInOutError(ReadBeyondEndOfFile);
 }
+
+void ReadExactly(os::ByteSource& file, std::uint64_t offset, std::span<unsigned char> into) {
+  std::size_t done = 0;
+  while (done < into.size()) {
+    const std::size_t got = file.ReadAt(offset + done, into.subspan(done));
+    if (got == 0) {
+      RaiseShortReadFailure(file, offset + done, into.subspan(done));
+    }
+    done += got;
+  }
+}

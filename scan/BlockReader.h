@@ -38,3 +38,7 @@ class BlockReader {
 // shrank. `scratch` is at least one byte.
 [[noreturn]] void RaiseShortReadFailure(os::ByteSource& file, std::uint64_t offset,
                                         std::span<unsigned char> scratch);
+
+// Fills `into` from `offset` of a file whose size is known to cover it, all of it: a read short of
+// that raises as RaiseShortReadFailure does.
+void ReadExactly(os::ByteSource& file, std::uint64_t offset, std::span<unsigned char> into);

@@ -31,8 +31,9 @@ std::string_view TrimStart(std::string_view text) {
   return text;
 }
 
-// The source's lines, without their line breaks.
-std::vector<std::string_view> Lines(std::string_view source) {
+}  // namespace
+
+std::vector<std::string_view> SourceLines(std::string_view source) {
   std::vector<std::string_view> lines;
   std::size_t start = 0;
   while (start < source.size()) {
@@ -46,6 +47,8 @@ std::vector<std::string_view> Lines(std::string_view source) {
   }
   return lines;
 }
+
+namespace {
 
 // The next word of `text` (letters, digits, underscores), taken off its front.
 std::string_view TakeWord(std::string_view& text) {
@@ -118,7 +121,7 @@ bool ContinuesOnNextLine(std::string_view line) {
 }  // namespace
 
 std::size_t CodeLines(std::string_view source) {
-  const auto lines = Lines(source);
+  const auto lines = SourceLines(source);
   std::size_t first = 0;
   while (first < lines.size()) {
     std::string_view line = TrimStart(lines[first]);
@@ -133,7 +136,7 @@ std::size_t CodeLines(std::string_view source) {
 
 std::vector<std::string> AutoRunProcedures(std::string_view source, ModuleKind kind) {
   std::vector<std::string> found;
-  const auto lines = Lines(source);
+  const auto lines = SourceLines(source);
   for (std::size_t at = 0; at < lines.size(); ++at) {
     const std::string_view first = lines[at];
     std::string statement(first);

@@ -11,6 +11,10 @@
 
 namespace vba {
 
+// The source's lines, without their line breaks. Lines end at CR LF, LF or CR; a line break at the
+// very end starts no further line.
+std::vector<std::string_view> SourceLines(std::string_view source);
+
 // The lines after the Attribute lines at the head of the source. Lines end at CR LF, LF or CR; a
 // line break at the very end starts no further line, so "a\r\n" and "a" are one line and an empty
 // source or one of Attribute lines alone has none. Blank lines and comments are lines too.

@@ -26,19 +26,6 @@ constexpr std::size_t ClassTextPivot = 10;
 static_assert(ClassText[ClassTextPivot] == 'j');
 static_assert(ClassText.size() == 14);
 
-// Fills `into` from `offset`, all of it: a file read short of the size it promised raises the
-// failure that stopped it, else ReadBeyondEndOfFile (the file shrank since it was scanned).
-void ReadWhole(os::ByteSource& file, std::uint64_t offset, std::span<unsigned char> into) {
-  std::size_t done = 0;
-  while (done < into.size()) {
-    const std::size_t got = file.ReadAt(offset + done, into.subspan(done));
-    if (got == 0) {
-      RaiseShortReadFailure(file, offset + done, into.subspan(done));
-    }
-    done += got;
-  }
-}
-
 constexpr std::size_t NotFound = static_cast<std::size_t>(-1);
 
 // The index of the first class text in `bytes` that starts in [from, before); NotFound if none.
@@ -117,7 +104,7 @@ class ClassTextSearch {
     std::memmove(buffer_.Data() + Carry - keep, buffer_.Data() + first_ + length_ - keep, keep);
     bufferStart_ = end - keep;
     const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(blockSize_, size_ - end));
-    ReadWhole(file_, end, std::span(buffer_.Data() + Carry, wanted));
+    ReadExactly(file_, end, std::span(buffer_.Data() + Carry, wanted));
     first_ = Carry - keep;
     length_ = keep + wanted;
     next_ = 0;
@@ -165,7 +152,7 @@ class FileCursor {
     }
     const auto wanted =
         static_cast<std::size_t>(std::min<std::uint64_t>(buffer_.size(), size_ - end));
-    ReadWhole(file_, end, std::span(buffer_.data(), wanted));
+    ReadExactly(file_, end, std::span(buffer_.data(), wanted));
     bufferStart_ = end;
     length_ = wanted;
     index_ = 0;
@@ -363,7 +350,7 @@ bool IsAsciiSubclass(os::ByteSource& file, std::uint64_t size, std::uint64_t off
   const auto length = static_cast<std::size_t>(
       std::min<std::uint64_t>(size, offset + ClassText.size() + After) - start);
   std::array<unsigned char, Before + ClassText.size() + After> bytes{};
-  ReadWhole(file, start, std::span(bytes.data(), length));
+  ReadExactly(file, start, std::span(bytes.data(), length));
   const auto at = static_cast<std::size_t>(offset - start);
   // The value line: the class text, then blanks and a CR at most, then LF.
   std::size_t end = at + ClassText.size();
@@ -553,8 +540,8 @@ bool IsBinarySubclass(os::ByteSource& file, std::uint64_t size, std::uint64_t of
   }
   std::array<unsigned char, 2> code{};
   std::array<unsigned char, 1> end{};
-  ReadWhole(file, offset - 2, code);
-  ReadWhole(file, offset + ClassText.size(), end);
+  ReadExactly(file, offset - 2, code);
+  ReadExactly(file, offset + ClassText.size(), end);
   return code[0] == 100 && code[1] == 0 && end[0] == 0;
 }
 

@@ -1,4 +1,4 @@
-// Little-endian fields of the Office formats, and the reads of a file's ranges that their readers
+// Little-endian fields of the Office formats, and the read of a file's range that their readers
 // share.
 #pragma once
 
@@ -25,11 +25,8 @@ inline std::uint64_t Get64(std::span<const unsigned char> bytes, std::size_t at)
          (static_cast<std::uint64_t>(Get32(bytes, at + 4)) << 32U);
 }
 
-// Reads exactly into.size() bytes at `offset` of a file whose size is known to cover them; a short
-// read raises the failure that stopped it (EInOutError), as the scan does.
-void ReadExactly(os::ByteSource& file, std::uint64_t offset, std::span<unsigned char> into);
-
-// The bytes [offset, offset + count) of such a file.
+// The bytes [offset, offset + count) of a file whose size is known to cover them; a short read
+// raises the failure that stopped it (EInOutError), as the scan does.
 std::vector<unsigned char> ReadRange(os::ByteSource& file, std::uint64_t offset, std::size_t count);
 
 }  // namespace office

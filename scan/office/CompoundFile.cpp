@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "scan/BlockReader.h"
 #include "scan/EInOutError.h"
 #include "scan/office/Bytes.h"
 

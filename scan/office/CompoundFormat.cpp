@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "scan/BlockReader.h"
 #include "scan/EInOutError.h"
 #include "scan/MarkerSearch.h"
 #include "scan/office/Bytes.h"

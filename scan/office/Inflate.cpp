@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <array>
 
-#include "scan/office/Bytes.h"
+#include "scan/BlockReader.h"
 
 namespace office {
 

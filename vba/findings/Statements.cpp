@@ -2,6 +2,7 @@
 #include "vba/findings/Statements.h"
 
 #include "vba/AsciiCase.h"
+#include "vba/SourceText.h"
 
 namespace vba {
 namespace {
@@ -25,22 +26,6 @@ bool IsWordPart(char letter) { return IsLetter(letter) || IsDigit(letter) || let
 bool IsTypeCharacter(char letter) {
   return letter == '$' || letter == '%' || letter == '&' || letter == '!' || letter == '#' ||
          letter == '@';
-}
-
-// The source's lines, without their line breaks.
-std::vector<std::string_view> Lines(std::string_view source) {
-  std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  while (start < source.size()) {
-    const std::size_t end = source.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) {
-      lines.push_back(source.substr(start));
-      break;
-    }
-    lines.push_back(source.substr(start, end - start));
-    start = end + (source.compare(end, 2, "\r\n") == 0 ? 2 : 1);
-  }
-  return lines;
 }
 
 std::string_view Trimmed(std::string_view text) {
@@ -207,7 +192,7 @@ bool IsName(std::string_view name, std::string_view upper) {
 }
 
 void ReadStatements(std::string_view source, const std::function<void(const Statement&)>& visit) {
-  const auto lines = Lines(source);
+  const auto lines = SourceLines(source);
   std::size_t first = 0;
   while (first < lines.size() && IsAttributeLine(lines[first])) {
     ++first;
