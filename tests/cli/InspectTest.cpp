@@ -160,8 +160,7 @@ TEST_F(InspectTest, AMarkerOutsideAnyCompoundFileIsAProblemAndTheVerdictStays) {
             "2000.dwg: macros\n"
             "\tdrawing: AC1015, the 2000 format\n" +
                 notFound +
-                " (a drawing of the 2000 format stores the project inside an object, where it "
-                "need not start on a byte boundary)\n"
+                "\n"
                 "near-start.dwg: macros\n" +
                 notFound +
                 "\n"

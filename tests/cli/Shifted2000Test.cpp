@@ -90,8 +90,7 @@ TEST_F(Shifted2000Test, DamagedDrawingsKeepTheMarkersVerdict) {
             "\tfound in: object data 3 bits off byte boundaries, stored at offset 0\n"
             "\tproject: not found\n"
             "\tproblem: no compound file before the marker holds the _VBA_PROJECT entry in its "
-            "directory (a drawing of the 2000 format stores the project inside an object, where it "
-            "need not start on a byte boundary)\n")
+            "directory\n")
       << run.Describe();
 
   // The file ends inside the shifted marker: no marker, as for a marker cut on a byte boundary.

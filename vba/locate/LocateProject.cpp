@@ -164,16 +164,8 @@ FoundProject NotFound(std::string where, std::string problem) {
   return found;
 }
 
-std::string NoCompoundFileProblem(const std::optional<std::string>& drawingVersion) {
-  std::string problem =
-      "no compound file before the marker holds the _VBA_PROJECT entry in its directory";
-  if (drawingVersion == "AC1015") {
-    problem +=
-        " (a drawing of the 2000 format stores the project inside an object, where it "
-        "need not start on a byte boundary)";
-  }
-  return problem;
-}
+constexpr std::string_view NoCompoundFile =
+    "no compound file before the marker holds the _VBA_PROJECT entry in its directory";
 
 // The offsets at or below `entry` - 512 and at or above `lowest` that lie on the entry's grid of
 // 128 bytes and hold the signature, nearest first; at most MostCandidates.
@@ -370,14 +362,14 @@ FoundProject FromMarkers(ProjectBytes& bytes, const MarkerPlace& marker) {
   }
   if (!named && search.tried.empty()) {
     if (marker.offset < NameBeforeMarker + cfb::HeaderSize) {
-      return NotFound(where, NoCompoundFileProblem(marker.drawingVersion));
+      return NotFound(where, std::string(NoCompoundFile));
     }
     if (marker.offset - NameBeforeMarker < bytes.First()) {
       return NotFound(where, "the bytes before the marker were not kept");
     }
     return NotFound(where, "the marker is not the name of a _VBA_PROJECT entry");
   }
-  std::string problem = NoCompoundFileProblem(marker.drawingVersion);
+  std::string problem(NoCompoundFile);
   if (search.lowest > 0) {
     problem +=
         search.lowest == bytes.First() ? " among the bytes the stream kept" : " within 64 MiB";
