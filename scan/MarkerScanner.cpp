@@ -15,9 +15,6 @@
 #include "StripedScan.h"
 #include "dxf/DxfProject.h"
 #include "hidden/HiddenProject.h"
-#include "office/CompoundFile.h"
-#include "office/CompoundFormat.h"
-#include "office/ZipFormat.h"
 
 namespace {
 
@@ -38,11 +35,11 @@ ScanReport FoundAt(std::uint64_t markerOffset, std::optional<std::uint64_t> size
 constexpr std::size_t StreamKeptLimit = HiddenBytesLimit;
 constexpr std::size_t KeptPiece = std::size_t{1} << 20U;
 
-// A stream cannot be read again: where its first bytes name an Office zip or compound file, its
-// bytes are kept as they pass, in pieces (never copied all at once), up to
-// StreamKeptLimit, for the format's reader to look into at the end. Every other stream keeps
-// nothing. Where no memory is left to keep them, the scan goes on and only a look at the end
-// fails.
+// A stream cannot be read again: where its first bytes name a format that hides the marker (an
+// Office zip or compound file, a 2000 or 2007 drawing, a DXF drawing), its bytes are kept as they
+// pass, in pieces (never copied all at once), up to StreamKeptLimit, for the format's reader to
+// look into at the end. Every other stream keeps nothing. Where no memory is left to keep them,
+// the scan goes on and only a look at the end fails.
 class StreamKeep final : public os::ByteSource {
  public:
   void Take(const FirstBytes& firstBytes, std::span<const unsigned char> block) {
@@ -69,8 +66,7 @@ class StreamKeep final : public os::ByteSource {
       Drop(State::OutOfMemory);
       return;
     }
-    if (state_ == State::Undecided &&
-        firstBytes.Bytes().size() >= office::CompoundSignature.size()) {
+    if (state_ == State::Undecided && firstBytes.Full()) {
       if (Named(firstBytes)) {
         state_ = State::Keeping;
       } else {
@@ -116,8 +112,10 @@ class StreamKeep final : public os::ByteSource {
  private:
   enum class State { Undecided, Keeping, Dropped, Overflowed, OutOfMemory };
   static bool Named(const FirstBytes& firstBytes) {
-    return office::StartsAsZip(firstBytes.Bytes()) ||
-           office::StartsAsCompoundFile(firstBytes.Bytes());
+    const std::span<const HiddenFormat> formats = HiddenFormats();
+    return std::any_of(formats.begin(), formats.end(), [&](const HiddenFormat& format) {
+      return format.recognises(firstBytes.Bytes());
+    });
   }
   void Drop(State state) {
     state_ = state;

@@ -78,6 +78,14 @@ TEST_F(Drawing2007Test, ACodedOrCompressedProjectSectionIsMacrosAndInspectReadsI
                 "\tfound in: 2007 drawing section AcDb:VBAProject, stored at offset " +
                 std::to_string(compressed.sectionPages[2].front().at) + "\n" + ProjectLines)
       << inspected.Describe();
+
+  // From standard input, as a mail gateway passes an attachment: the bytes kept are read.
+  ProcessRequest piped;
+  piped.standardInput = Text(coded.bytes);
+  const ProcessResult attachment = Run({"--inspect", "--label", "vykres.dwg", "-"}, piped);
+  EXPECT_EQ(attachment.exitStatus, 1) << attachment.Describe();
+  EXPECT_EQ(Pieces(attachment.output).at(0), "vykres.dwg: macros") << attachment.Describe();
+  EXPECT_NE(attachment.output.find(ProjectLines), std::string::npos) << attachment.Describe();
 }
 
 // A drawing whose project section is named but cannot be read whole is not called clean: the

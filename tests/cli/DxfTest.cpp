@@ -74,6 +74,15 @@ TEST_F(DxfTest, FindsAndReadsTheProjectOfAsciiAndBinaryDrawings) {
                             std::to_string(Subclass(binary, true)) + "\n" + ProjectLines +
                             "prazdny.dxf: clean\n")
       << run.Describe();
+
+  // From standard input, as a mail gateway passes an attachment, both kinds are looked into.
+  for (const std::string* drawing : {&crLf, &binary}) {
+    ProcessRequest piped;
+    piped.standardInput = *drawing;
+    const ProcessResult attachment = Run({"--no-summary", "-"}, piped);
+    EXPECT_EQ(attachment.exitStatus, 1) << attachment.Describe();
+    EXPECT_EQ(attachment.output, "-: macros\n") << attachment.Describe();
+  }
 }
 
 TEST_F(DxfTest, JsonNamesTheObjectAndItsDamage) {

@@ -56,6 +56,13 @@ TEST_F(Shifted2000Test, AProjectAtAnyBitIsMacrosAndInspectReadsIt) {
                   "\tauto-run: AcadStartup in ThisDrawing\n")
         << inspected.Describe();
   }
+  // From standard input, as a mail gateway passes an attachment: the stream's bytes are kept and
+  // searched at every bit once it ends.
+  ProcessRequest piped;
+  piped.standardInput = Text(DrawingAtBit(3, project).bytes);
+  const ProcessResult attachment = Run({"--no-summary", "-"}, piped);
+  EXPECT_EQ(attachment.exitStatus, 1) << attachment.Describe();
+  EXPECT_EQ(attachment.output, "-: macros\n") << attachment.Describe();
 }
 
 TEST_F(Shifted2000Test, JsonNamesWhereTheProjectWasFound) {

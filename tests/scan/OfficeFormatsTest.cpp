@@ -348,6 +348,10 @@ TEST(OfficeStreams, KeepBytesUpToTheLimitAndOnlyWhenTheFirstBytesNameTheFormat) 
   constexpr std::size_t Block = MarkerScanner::DefaultBlockSize;
   EXPECT_EQ(Answer(zip, MemorySource::Kind::Stream, Block), "error 223");
   EXPECT_EQ(Answer(zip, MemorySource::Kind::File, Block), "clean");
+  // So with every format that hides the marker, a drawing of the 2000 format among them.
+  Bytes drawing2000 = Ascii("AC1015");
+  drawing2000.resize(HiddenBytesLimit + 10, 0);
+  EXPECT_EQ(Answer(drawing2000, MemorySource::Kind::Stream, Block), "error 223");
   // Other streams keep nothing and are read as before, at any size.
   Bytes drawing = Ascii("AC1018");
   drawing.resize(HiddenBytesLimit + 10, 0);

@@ -190,9 +190,9 @@ TEST(Shifted2000, OnlyA2000DrawingIsLookedInto) {
     MemorySource file(bytes, MemorySource::Kind::File);
     EXPECT_EQ(MarkerScanner().ScanSource(file).outcome, row.outcome) << row.name;
   }
-  // A stream of the 2000 format is not looked into: the seam asks only for files.
+  // A stream of the 2000 format is looked into once it ends, in the bytes it kept.
   MemorySource stream(shifted.bytes, MemorySource::Kind::Stream);
-  EXPECT_EQ(MarkerScanner().ScanSource(stream).outcome, ScanOutcome::MarkerAbsent);
+  EXPECT_EQ(MarkerScanner().ScanSource(stream).outcome, ScanOutcome::MarkerFound);
 }
 
 TEST(Shifted2000, AMarkerCutByTheFileEndIsNoMarker) {
