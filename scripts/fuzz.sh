@@ -6,16 +6,23 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 build=build/fuzz
 
-# The engine's seeds: the marker, a broken start before it, 56 00 repeated, and the header of an
-# encrypted drawing of the 2004 format.
+# The engine's seeds: the marker, a broken start before it, 56 00 repeated, the header of an
+# encrypted drawing of the 2004 format, and the formats that hide the marker (Office files, DXF
+# and 2007 drawings of the test writers), each behind the byte that chooses the scan's blocks.
 corpus=$build/corpus
-mkdir -p "$corpus"
+mkdir -p "$corpus" "$build/corpus-hiding"
 printf '\x05V\0B\0A\0_\0P\0R\0O\0J\0E\0C\0T' >"$corpus/marker"
 printf '\x07V\0V\0B\0A\0_\0P\0R\0O\0J\0E\0C\0T' >"$corpus/broken-start"
 printf '\x01V\0V\0V\0V\0V\0V\0V\0V\0V\0V\0V\0V\0V\0' >"$corpus/56-00"
 printf '\x03AC1018%018d\x01\0\0\0%012d' 0 0 >"$corpus/encrypted-drawing"
-"$build/tests/scan/fuzz_marker_search" -max_total_time="$seconds" -max_len=4096 \
-  -print_final_stats=1 "$corpus" 2>&1 | tail -n 25
+for seeds in office_fuzz_seeds dxf_fuzz_seeds drawing_2007_fuzz_seeds; do
+  "$build/tests/scan/$seeds" "$build/corpus-hiding" >/dev/null
+done
+for seed in "$build"/corpus-hiding/*; do
+  { printf '\x10'; cat "$seed"; } >"$corpus/hiding-${seed##*/}"
+done
+"$build/tests/scan/fuzz_marker_search" -max_total_time="$seconds" -max_len=65536 -timeout=10 \
+  -rss_limit_mb=2048 -print_final_stats=1 "$corpus" 2>&1 | tail -n 25
 
 # The zip reader's seeds: Office zip files of the test writer.
 corpus=$build/corpus-zip

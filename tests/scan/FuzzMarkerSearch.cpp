@@ -3,9 +3,10 @@
 // that hides the marker may give a hidden project, and its decoded bytes must hold the marker where
 // it says, unless its problems say why they could not be read; an encrypted drawing without the
 // marker, and a file of such a format that cannot be looked into, are the failures a scan of bytes
-// in memory may raise.
+// in memory may raise. The same bytes as a stream give what they give as a file.
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "scan/DrawingHeader.h"
@@ -43,11 +44,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool hiding = !expected && std::ranges::any_of(HiddenFormats(), [&](const auto& format) {
     return format.recognises(first);
   });
+  std::vector<std::string> answers;
   for (const auto kind : {MemorySource::Kind::File, MemorySource::Kind::Stream}) {
     MemorySource source(bytes, kind);
     MarkerScanner scanner(blockSize, stripes);
     try {
       const ScanReport report = scanner.ScanSource(source);
+      answers.push_back(report.hidden ? "hidden in " + report.hidden->container + " at " +
+                                            std::to_string(report.hidden->storedAt)
+                        : report.markerOffset ? "marker " + std::to_string(*report.markerOffset)
+                                              : "clean");
       if (mayBeEncrypted || report.markerOffset != expected || (report.hidden && !hiding)) {
         std::abort();
       }
@@ -70,7 +76,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (!(mayBeEncrypted && code == FileEncrypted) && !(hiding && formatError)) {
         std::abort();
       }
+      answers.push_back("error " + std::to_string(code));
     }
+  }
+  if (answers[0] != answers[1]) {
+    std::abort();
   }
   return 0;
 }
